@@ -1,0 +1,90 @@
+#include "DemoData.h"
+
+#include "Database.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace {
+
+struct DemoGoods {
+    const char* no;
+    const char* category;
+    const char* name;
+    const char* spec;
+    const char* unit;
+    const char* brand;
+    double bought; // purchased in all
+    double sold;   // sold in all
+    double cost;
+    double price;
+    const char* remark; // nullptr: none given
+};
+
+const DemoGoods goods[] = {
+    {"NZ001", "男装", "纯棉短袖T恤", "L 白色", "件", "海澜之家", 40, 12, 35, 69, "夏季主推"},
+    {"NZ002", "男装", "修身牛仔裤", "32 码 深蓝", "条", "森马", 30, 9, 78, 139, nullptr},
+    {"NZ003", "男装", "商务衬衫", "XL 浅蓝", "件", "海澜之家", 25, 6, 88, 168, nullptr},
+    {"NZ004", "男装", "连帽卫衣", "XL 黑色", "件", "以纯", 20, 8, 66, 129, "秋冬款"},
+    {"NV001", "女装", "碎花连衣裙", "M 粉色", "件", "美特斯邦威", 30, 11, 92, 199, nullptr},
+    {"NV002", "女装", "高腰阔腿裤", "S 米色", "条", "以纯", 24, 7, 59, 119, nullptr},
+    {"NV003", "女装", "针织开衫", "均码 灰色", "件", "森马", 18, 5, 72.5, 149, "含羊毛 30%"},
+    {"TZ001", "童装", "儿童运动套装", "120 cm", "套", "李宁", 15, 4, 85, 159, nullptr},
+    {"TZ002", "童装", "儿童羽绒背心", "110 cm 红色", "件", "森马", 12, 3, 64, 128, nullptr},
+    {"XZ001", "鞋类", "跑步鞋", "42 码", "双", "李宁", 20, 6, 168, 299, nullptr},
+    {"PS001", "配饰", "棒球帽", "均码", "顶", "李宁", 30, 10, 22, 49, nullptr},
+    {"PS002", "配饰", "真皮腰带", "110 cm", "条", "海澜之家", 16, 2, 45.8, 98, "礼盒装"},
+};
+
+void addLists(const Database& db)
+{
+    for (const char* name : {"男装", "女装", "童装", "鞋类", "配饰"})
+        db.exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
+    for (const char* name : {"件", "条", "套", "双", "顶"})
+        db.exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
+    for (const char* name : {"海澜之家", "森马", "以纯", "美特斯邦威", "李宁"})
+        db.exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
+}
+
+void addGoods(const Database& db, const DemoGoods& g)
+{
+    const double stock = g.bought - g.sold;
+    const QString remark = g.remark ? QString::fromUtf8(g.remark) : QStringLiteral("有待添加中...");
+    db.exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, "
+                           "hBak, jiecun) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromUtf8(g.no), QString::fromUtf8(g.category), QString::fromUtf8(g.name),
+             QString::fromUtf8(g.spec), QString::fromUtf8(g.unit), QString::fromUtf8(g.brand), stock, g.cost,
+             remark, stock * g.cost});
+}
+
+// Two deliveries and a sale of each goods, spread over the last four weeks.
+void addMovements(const Database& db, const DemoGoods& g, int index)
+{
+    const QDate today = QDate::currentDate();
+    const QString no = QString::fromUtf8(g.no);
+    const double first = std::floor(g.bought * 0.6);
+    const QString insertPurchase = QStringLiteral(
+        "insert into jinhuojilu (jshijian, jNo, jren, jRukujia, jNum, jBak) values (?, ?, ?, ?, ?, ?)");
+    db.exec(insertPurchase, {today.addDays(-28 + index % 3), no, QStringLiteral("王店长"), g.cost, first,
+                             QStringLiteral("首批进货")});
+    db.exec(insertPurchase, {today.addDays(-14 + index % 4), no, QStringLiteral("李小姐"), g.cost,
+                             g.bought - first, QStringLiteral("补货")});
+    db.exec(QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, "
+                           "xXiaojia, xLirun) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {today.addDays(-(index % 7)), no, QString::fromUtf8(g.name), QString::fromUtf8(g.category), g.sold,
+             QString::fromUtf8(g.unit), g.cost, g.price, (g.price - g.cost) * g.sold});
+}
+
+} // namespace
+
+void AddDemoShop(const Database& db, const QString& operatorDigest)
+{
+    addLists(db);
+    int index = 0;
+    for (const DemoGoods& g : goods) {
+        addGoods(db, g);
+        addMovements(db, g, index++);
+    }
+    db.exec(QStringLiteral("insert into admin (caozuoyuan, mima, isguanli) values (?, ?, ?)"),
+            {QStringLiteral("xiaoli"), operatorDigest, false});
+}

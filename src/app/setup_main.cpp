@@ -1,0 +1,73 @@
+// kestrova-setup: makes a new installation beside the program.
+#include "DbError.h"
+#include "Installation.h"
+#include "Settings.h"
+#include "Terminal.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <iostream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+void say(const QString& text)
+{
+    std::cerr << text.toStdString() << std::flush;
+}
+
+QString askPassword(bool fromStdin)
+{
+    if (fromStdin)
+        return ReadLine(false);
+    say(QStringLiteral("管理员密码: "));
+    const QString first = ReadLine(true);
+    say(QStringLiteral("再输入一次: "));
+    if (ReadLine(true) != first)
+        throw DbError(QStringLiteral("两次输入的密码不一致"));
+    return first;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+#ifndef _WIN32
+    umask(077); // the settings file holds the database password
+#endif
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Creates config.dll, the settings file and the first administrator."));
+    parser.addHelpOption();
+    const QCommandLineOption folder("folder", "Installation folder (default: the program's folder).", "dir",
+                                    QCoreApplication::applicationDirPath());
+    const QCommandLineOption admin("admin", "Name of the first administrator (asked when missing).", "name");
+    const QCommandLineOption passwordStdin("password-stdin", "Read the administrator's password from standard input.");
+    const QCommandLineOption demo("demo", "Also add a small demo shop: lists, goods, purchases, sales, operator xiaoli.");
+    parser.addOptions({folder, admin, passwordStdin, demo});
+    parser.process(app);
+
+    try {
+        const QString dir = parser.value(folder);
+        if (QFileInfo::exists(QDir(dir).filePath(Settings::dataFileName())))
+            throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(QDir(dir).filePath(Settings::dataFileName())));
+        QString name = parser.value(admin);
+        if (name.isEmpty()) {
+            say(QStringLiteral("管理员名称: "));
+            name = ReadLine(false);
+        }
+        const QString password = askPassword(parser.isSet(passwordStdin));
+        CreateInstallation(dir, name, password, parser.isSet(demo));
+        say(QStringLiteral("已创建 %1\n").arg(QDir::toNativeSeparators(QDir(dir).filePath(Settings::dataFileName()))));
+        return 0;
+    } catch (const DbError& e) {
+        say(e.text() + u'\n');
+    } catch (const SettingsError& e) {
+        say(e.text() + u'\n');
+    }
+    return 1;
+}

@@ -1,0 +1,256 @@
+#include "Database.h"
+
+#include "DbError.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int busyTimeoutMs = 30000; // stands in for the 30-second command time-out
+
+[[noreturn]] void fail(sqlite3* db, int rc)
+{
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(text, rc & 0xff, db ? sqlite3_extended_errcode(db) : rc);
+}
+
+// One prepared statement, finalized on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            fail(db, rc);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    void bind(const Params& params)
+    {
+        if (params.size() != sqlite3_bind_parameter_count(stmt_))
+            throw DbError(QStringLiteral("statement expects %1 parameters, %2 given")
+                              .arg(sqlite3_bind_parameter_count(stmt_)).arg(params.size()));
+        for (int i = 0; i < params.size(); ++i)
+            check(bindOne(i + 1, params[i]));
+    }
+
+    // True while a row is ready.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(db_, rc);
+    }
+
+    int columnCount() const { return sqlite3_column_count(stmt_); }
+    QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
+    QVariant column(int i) const;
+
+private:
+    int bindOne(int index, const QVariant& v);
+    int bindText(int index, const QString& text);
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            fail(db_, rc);
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+int Statement::bindOne(int index, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return sqlite3_bind_null(stmt_, index);
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt_, index, v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return sqlite3_bind_int64(stmt_, index, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt_, index, v.toDouble());
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return sqlite3_bind_null(stmt_, index);
+        return bindText(index, v.toDate().toString(Qt::ISODate));
+    default:
+        return bindText(index, v.toString());
+    }
+}
+
+int Statement::bindText(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// The declared type tells dates and flags apart from plain text and numbers.
+QVariant Statement::column(int i) const
+{
+    const char* declared = sqlite3_column_decltype(stmt_, i);
+    const QByteArray kind = declared ? QByteArray(declared).toUpper() : QByteArray();
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        if (kind == "BOOLEAN")
+            return QVariant(sqlite3_column_int64(stmt_, i) != 0);
+        if (kind == "REAL")
+            return QVariant(sqlite3_column_double(stmt_, i));
+        return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        const QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i));
+        if (kind == "DATE") {
+            const QDate date = QDate::fromString(value, Qt::ISODate);
+            if (date.isValid())
+                return date;
+        }
+        return value;
+    }
+    }
+}
+
+QVariant fromSqlValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(double(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    }
+}
+
+struct TextFunction {
+    QString (*fn)(const QVariant&);
+};
+
+void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto* fn = static_cast<const TextFunction*>(sqlite3_user_data(ctx));
+    const QVariant arg = fromSqlValue(argv[0]);
+    if (arg.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = fn->fn(arg).toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+Database Database::open(const QString& path, const QString& key)
+{
+    return openWith(path, key, SQLITE_OPEN_READWRITE);
+}
+
+Database Database::create(const QString& path, const QString& key)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(QStringLiteral("file already exists: %1").arg(path));
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+Database Database::openWith(const QString& path, const QString& key, int flags)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    Database db(raw); // closes the handle if anything below throws
+    if (rc != SQLITE_OK)
+        fail(raw, rc);
+    db.configure(key);
+    return db;
+}
+
+void Database::configure(const QString& key)
+{
+    // Without the cipher, keying is a no-op and the file would be written in the clear.
+    if (query(QStringLiteral("PRAGMA cipher_version")).isEmpty())
+        throw DbError(QStringLiteral("the SQLite library in use is not SQLCipher; refusing to open the data file"));
+    const QByteArray k = key.toUtf8();
+    if (k.isEmpty())
+        throw DbError(QStringLiteral("no database password is set"));
+    const int rc = sqlite3_key(db_, k.constData(), int(k.size()));
+    if (rc != SQLITE_OK)
+        fail(db_, rc);
+    query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+Database::Database(Database&& other) noexcept : db_(other.db_)
+{
+    other.db_ = nullptr;
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    std::swap(db_, other.db_);
+    return *this;
+}
+
+Database::~Database()
+{
+    sqlite3_close(db_);
+}
+
+ResultSet Database::query(const QString& sql, const Params& params) const
+{
+    Statement st(db_, sql);
+    st.bind(params);
+    QStringList names;
+    for (int i = 0; i < st.columnCount(); ++i)
+        names << st.columnName(i);
+    ResultSet result(names);
+    while (st.step())
+        for (int i = 0; i < names.size(); ++i)
+            result.append(st.column(i));
+    return result;
+}
+
+int Database::exec(const QString& sql, const Params& params) const
+{
+    Statement st(db_, sql);
+    st.bind(params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+qint64 Database::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))
+{
+    auto* data = new TextFunction{fn};
+    const auto destroy = [](void* p) { delete static_cast<TextFunction*>(p); };
+    // The engine owns data from here and frees it through destroy, also on failure.
+    const int rc = sqlite3_create_function_v2(db_, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, data,
+                                              callTextFunction, nullptr, nullptr, destroy);
+    if (rc != SQLITE_OK)
+        fail(db_, rc);
+}

@@ -1,0 +1,92 @@
+#include "Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        break;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer fromQt(int button)
+{
+    switch (button) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
+}
+
+} // namespace
+
+Answer QtDialogs::message(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                          MessageButtons buttons)
+{
+    QMessageBox box(toQt(icon), title, text, toQt(buttons), parent);
+    const int result = box.exec();
+    // Closing the box with Esc or its close box counts as the cautious answer.
+    if (buttons == MessageButtons::YesNo && result != QMessageBox::Yes)
+        return Answer::No;
+    return fromQt(result);
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const FileDialogSpec& spec)
+{
+    QFileDialog dialog(parent, spec.title, spec.folder, spec.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString QtDialogs::openFileName(QWidget* parent, const FileDialogSpec& spec)
+{
+    QFileDialog dialog(parent, spec.title, spec.folder, spec.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+void Notice(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title)
+{
+    dialogs.message(parent, title, text, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+bool Ask(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title)
+{
+    return dialogs.message(parent, title, text, MessageIcon::Question, MessageButtons::YesNo) == Answer::Yes;
+}
+
+void ShowFailure(Dialogs& dialogs, QWidget* parent, const QString& text)
+{
+    dialogs.message(parent, QStringLiteral("Kestrova"), text, MessageIcon::None, MessageButtons::Ok);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+enum class MessageIcon { None, Exclamation, Question, Information };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct FileDialogSpec {
+    QString title;
+    QString folder;
+    QString filter; // "描述 (*.ext)" pairs separated by ";;"
+    QString defaultSuffix;
+};
+
+// Every message box and file dialog of the program goes through here, so tests can answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual Answer message(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                           MessageButtons buttons) = 0;
+    // The chosen full file name, or empty text on cancel.
+    virtual QString saveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+};
+
+// The real boxes and dialogs.
+class QtDialogs : public Dialogs {
+public:
+    Answer message(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                   MessageButtons buttons) override;
+    QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
+};
+
+// The usual forms: a notice with the exclamation icon and OK, a Yes/No question, and an
+// engine failure in the "Kestrova" box without icon.
+inline const QString InfoTitle = QStringLiteral("信息提示");
+void Notice(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title = InfoTitle);
+bool Ask(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title = InfoTitle);
+void ShowFailure(Dialogs& dialogs, QWidget* parent, const QString& text);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Reads the number a text begins with, as the entry boxes are read: blanks anywhere are
+// skipped, then an optional sign, digits with at most one "." and an optional exponent
+// (E or D). Reading stops at the first character that does not fit; no number gives 0.
+// A number too large for a double gives an infinity, which callers must refuse.
+double LeadingNumber(const QString& text);
+
+// True when the whole trimmed text is one number as LeadingNumber reads it, and finite.
+bool IsWholeNumber(const QString& text);
+
+// The general number form: at most 15 significant digits, no trailing zeros, no digit
+// grouping, exponent form (1E+15, 1E-05) from 1e15 up and below 1e-4; -0 is written 0.
+QString NumberText(double value);
+QString NumberText(double value, const QString& decimalPoint);

@@ -1,0 +1,83 @@
+#include "Settings.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const auto keyPassword = QStringLiteral("databasePassword");
+const auto keyNotepad = QStringLiteral("notepadPath");
+const auto keyCalculator = QStringLiteral("calculatorPath");
+const auto keyHomePage = QStringLiteral("homePageAddress");
+const auto keyNickname = QStringLiteral("makerNickname");
+const auto keyContact = QStringLiteral("makerContact");
+
+// The first of the usual programs that this system has, else the first name.
+QString firstInstalled(const QStringList& candidates)
+{
+    for (const QString& name : candidates) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return candidates.first();
+}
+
+} // namespace
+
+Settings Settings::defaults()
+{
+    Settings s;
+#ifdef Q_OS_WIN
+    s.notepadPath = QStringLiteral("C:\\WINDOWS\\NOTEPAD.EXE");
+    s.calculatorPath = QStringLiteral("C:\\WINDOWS\\system32\\calc.exe");
+#else
+    s.notepadPath = firstInstalled({"gnome-text-editor", "gedit", "kate", "mousepad", "pluma", "xed", "leafpad"});
+    s.calculatorPath = firstInstalled({"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"});
+#endif
+    s.homePageAddress = QStringLiteral("https://kestrova.example.com/");
+    s.makerNickname = QStringLiteral("Kestrova 开发组");
+    s.makerContact = QStringLiteral("电子邮件: support@kestrova.example.com");
+    return s;
+}
+
+Settings Settings::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SettingsError(QStringLiteral("无法读取设置文件 %1: %2").arg(path, file.errorString()));
+    file.close();
+
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        throw SettingsError(QStringLiteral("设置文件 %1 格式有误").arg(path));
+    Settings s = defaults();
+    s.databasePassword = ini.value(keyPassword).toString();
+    s.notepadPath = ini.value(keyNotepad, s.notepadPath).toString();
+    s.calculatorPath = ini.value(keyCalculator, s.calculatorPath).toString();
+    s.homePageAddress = ini.value(keyHomePage, s.homePageAddress).toString();
+    s.makerNickname = ini.value(keyNickname, s.makerNickname).toString();
+    s.makerContact = ini.value(keyContact, s.makerContact).toString();
+    if (s.databasePassword.isEmpty())
+        throw SettingsError(QStringLiteral("设置文件 %1 中没有数据库密码 (%2)").arg(path, keyPassword));
+    return s;
+}
+
+void Settings::save(const QString& path) const
+{
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(keyPassword, databasePassword);
+        ini.setValue(keyNotepad, notepadPath);
+        ini.setValue(keyCalculator, calculatorPath);
+        ini.setValue(keyHomePage, homePageAddress);
+        ini.setValue(keyNickname, makerNickname);
+        ini.setValue(keyContact, makerContact);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            throw SettingsError(QStringLiteral("无法写入设置文件 %1").arg(path));
+    }
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        throw SettingsError(QStringLiteral("无法设置文件权限 %1").arg(path));
+}

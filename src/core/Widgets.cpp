@@ -1,0 +1,48 @@
+#include "Widgets.h"
+
+#include "AppContext.h"
+#include "LinkLabel.h"
+
+#include <QLabel>
+
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family, double points)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    if (!family.isEmpty() || points > 0) {
+        QFont font = label->font();
+        if (!family.isEmpty())
+            font.setFamilies({family, font.family()});
+        if (points > 0)
+            font.setPointSizeF(points);
+        label->setFont(font);
+    }
+    return label;
+}
+
+LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour)
+{
+    auto* link = new LinkLabel(ctx.settings.homePageAddress, parent);
+    link->setObjectName(name);
+    link->setStyleSheet(QStringLiteral("color: %1; text-decoration: underline;").arg(colour));
+    link->setCursor(Qt::PointingHandCursor);
+    QObject::connect(link, &LinkLabel::clicked, parent, [&ctx, parent] { OpenHomePage(ctx, parent); });
+    return link;
+}
+
+void OpenHomePage(AppContext& ctx, QWidget* parent)
+{
+    if (!ctx.launcher->openAddress(ctx.settings.homePageAddress))
+        Notice(*ctx.dialogs, parent, QStringLiteral("无法打开网页浏览器: %1").arg(ctx.settings.homePageAddress));
+}
+
+void StartTool(AppContext& ctx, QWidget* parent, const QString& path)
+{
+    if (!ctx.launcher->startProgram(path))
+        Notice(*ctx.dialogs, parent, QStringLiteral("无法启动程序: %1").arg(path));
+}
+
+void MakeFixedDialog(QWidget* dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}

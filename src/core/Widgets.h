@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QLabel;
+class LinkLabel;
+struct AppContext;
+
+// A label named for tests, with an optional font family and point size.
+QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family = {},
+                   double points = 0);
+
+// The home-page link: red or blue underlined text that opens the address in a browser.
+LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour);
+
+// Opens the home page; a browser that cannot be started is reported and the program goes on.
+void OpenHomePage(AppContext& ctx, QWidget* parent);
+
+// Starts an outside tool without waiting; a tool that cannot start is reported.
+void StartTool(AppContext& ctx, QWidget* parent, const QString& path);
+
+// Fixed dialog look: no minimise or maximise button, centred on its parent.
+void MakeFixedDialog(QWidget* dialog);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+
+class QAction;
+class QLabel;
+class QTimer;
+struct AppContext;
+
+// Opens one window modally over the main window.
+using WindowOpener = std::function<void(QWidget* parent)>;
+// Openers by menu entry name ("jhd", "hpcx", …); the layers above core supply them.
+using WindowOpeners = std::map<QString, WindowOpener>;
+
+// The main window: the menu every screen is opened from, the status line and the clock.
+class frmmain : public QMainWindow {
+    Q_OBJECT
+public:
+    frmmain(AppContext& ctx, WindowOpeners openers, QWidget* parent = nullptr);
+
+    // Menu gating and status line from the session.
+    void RefreshOperatorDisplay();
+    QAction* entry(const QString& name) const;
+
+    static QString ClockText(const QDate& day);
+
+private:
+    void buildMenu();
+    void buildPicture();
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
+    void open(const QString& name);
+    void tick();
+
+    AppContext& ctx_;
+    WindowOpeners openers_;
+    QTimer* Timer1;
+    QLabel* lbltime;
+    QLabel* lblxianshi;
+    QLabel* lblquanxian;
+};
+
+// The six entries enabled for administrators only.
+inline const QStringList AdminEntries = {"glyh", "xgmm", "sjbf", "tjzl", "xgzl", "hpcs"};
