@@ -104,7 +104,7 @@ QString NumberText(double value, const QString& decimalPoint)
         out += digits.left(1);
         if (digits.size() > 1)
             out += decimalPoint + digits.mid(1);
-        out += QStringLiteral("E%1%2").arg(exponent < 0 ? u'-' : u'+').arg(std::abs(exponent), 2, 10, QChar(u'0'));
+        out += QStringLiteral("E%1%2").arg(QChar(exponent < 0 ? u'-' : u'+')).arg(std::abs(exponent), 2, 10, QChar(u'0'));
     } else if (exponent < 0) {
         out += u'0' + decimalPoint + QString(-exponent - 1, u'0') + digits;
     } else if (digits.size() <= exponent + 1) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "Launcher.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Records every message box and answers it as the test chose; never shows anything.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    QList<Shown> shown;
+    QList<Answer> answers;      // taken in order; when empty, OK or Yes
+    QStringList fileNames;      // answers to file dialogs in order; empty text is a cancel
+    QList<FileDialogSpec> fileDialogs;
+
+    Answer message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
+                   MessageButtons buttons) override;
+    QString saveFileName(QWidget*, const FileDialogSpec& spec) override;
+    QString openFileName(QWidget*, const FileDialogSpec& spec) override;
+
+    // The text of the last box, or empty text when none was shown.
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    QStringList texts() const;
+};
+
+// Records what would have been started instead of starting it.
+class FakeLauncher : public Launcher {
+public:
+    QStringList started;
+    QStringList opened;
+    bool works = true;
+
+    bool startProgram(const QString& path) override;
+    bool openAddress(const QString& address) override;
+};
