@@ -6,8 +6,8 @@
 
 namespace {
 
-// Names looked up by equality compare without letter case; number columns refuse text
-// that is not a number; dates are 'YYYY-MM-DD' text; the flag is 0 or 1.
+// Names looked up by equality compare without letter case; dates are 'YYYY-MM-DD' text of
+// a real day; the flag is 0 or 1. Number columns are guarded by triggers (below).
 const char* const schemaStatements[] = {
     R"sql(CREATE TABLE admin (
         ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -31,33 +31,62 @@ const char* const schemaStatements[] = {
         hGuige TEXT COLLATE NOCASE,
         hDanwei TEXT COLLATE NOCASE,
         hPinpai TEXT COLLATE NOCASE,
-        hNum REAL CHECK (typeof(hNum) IN ('real', 'integer', 'null')),
-        hRukujia REAL CHECK (typeof(hRukujia) IN ('real', 'integer', 'null')),
+        hNum REAL,
+        hRukujia REAL,
         hBak TEXT,
-        jiecun REAL CHECK (typeof(jiecun) IN ('real', 'integer', 'null'))))sql",
+        jiecun REAL))sql",
     R"sql(CREATE TABLE xiaoshoujilu (
         XID INTEGER PRIMARY KEY AUTOINCREMENT,
-        xshijian DATE NOT NULL CHECK (typeof(xshijian) = 'text' AND xshijian = date(xshijian)),
+        xshijian DATE NOT NULL CHECK (typeof(xshijian) = 'text' AND xshijian IS date(julianday(xshijian))),
         xNo TEXT NOT NULL COLLATE NOCASE,
         xName TEXT,
         xLeibie TEXT,
-        xNum REAL CHECK (typeof(xNum) IN ('real', 'integer', 'null')),
+        xNum REAL,
         xDanwei TEXT,
-        xRukujia REAL CHECK (typeof(xRukujia) IN ('real', 'integer', 'null')),
-        xXiaojia REAL CHECK (typeof(xXiaojia) IN ('real', 'integer', 'null')),
-        xLirun REAL CHECK (typeof(xLirun) IN ('real', 'integer', 'null'))))sql",
+        xRukujia REAL,
+        xXiaojia REAL,
+        xLirun REAL))sql",
     R"sql(CREATE TABLE jinhuojilu (
         JID INTEGER PRIMARY KEY AUTOINCREMENT,
-        jshijian DATE NOT NULL CHECK (typeof(jshijian) = 'text' AND jshijian = date(jshijian)),
+        jshijian DATE NOT NULL CHECK (typeof(jshijian) = 'text' AND jshijian IS date(julianday(jshijian))),
         jNo TEXT NOT NULL COLLATE NOCASE,
         jren TEXT,
-        jRukujia REAL CHECK (typeof(jRukujia) IN ('real', 'integer', 'null')),
-        jNum REAL CHECK (typeof(jNum) IN ('real', 'integer', 'null')),
+        jRukujia REAL,
+        jNum REAL,
         jBak TEXT))sql",
     "CREATE INDEX xiaoshoujilu_xNo ON xiaoshoujilu (xNo)",
     "CREATE INDEX xiaoshoujilu_xshijian ON xiaoshoujilu (xshijian)",
     "CREATE INDEX jinhuojilu_jNo ON jinhuojilu (jNo)",
 };
+
+struct NumberColumn {
+    const char* table;
+    const char* column;
+};
+
+const NumberColumn numberColumns[] = {
+    {"Huopin", "hNum"},       {"Huopin", "hRukujia"},       {"Huopin", "jiecun"},
+    {"xiaoshoujilu", "xNum"}, {"xiaoshoujilu", "xRukujia"}, {"xiaoshoujilu", "xXiaojia"},
+    {"xiaoshoujilu", "xLirun"}, {"jinhuojilu", "jRukujia"}, {"jinhuojilu", "jNum"},
+};
+
+// A number column refuses text that does not convert to a number. A CHECK cannot tell:
+// this engine tests it before the column's affinity converts the text, so an AFTER trigger
+// looks at the value as stored.
+QStringList numberTriggers()
+{
+    QStringList out;
+    for (const NumberColumn& n : numberColumns) {
+        const QString table = QString::fromLatin1(n.table);
+        const QString column = QString::fromLatin1(n.column);
+        for (const QString& event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE OF ") + column})
+            out << QStringLiteral("CREATE TRIGGER %1_%2_%3 AFTER %4 ON %1 "
+                                  "WHEN typeof(NEW.%2) NOT IN ('real', 'integer', 'null') "
+                                  "BEGIN SELECT RAISE(ABORT, '%2 must be a number'); END")
+                       .arg(table, column, event.left(6).toLower(), event);
+    }
+    return out;
+}
 
 QString numberAsText(const QVariant& value)
 {
@@ -71,6 +100,8 @@ void CreateSchema(const Database& db)
     Transaction tx(db);
     for (const char* sql : schemaStatements)
         db.exec(QString::fromUtf8(sql));
+    for (const QString& sql : numberTriggers())
+        db.exec(sql);
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     tx.commit();
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+// Shows a ResultSet as it is: cell text is made only when a cell is drawn, so a large
+// result costs no more than the ResultSet itself.
+class ResultModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The model rows: the records, or one blank row when there are none.
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const ResultSet& result() const { return result_; }
+    void setResult(ResultSet result);
+    void removeRecord(int record);
+
+private:
+    ResultSet result_;
+};
+
+// The list every window shows its records in, addressed as the windows have always done:
+// row 0 is the header row, rows 1..rows()-1 the records, column 0 the row key. An empty
+// result shows the header and one blank row, so an empty first cell means "no record".
+class ResultGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit ResultGrid(QWidget* parent = nullptr);
+
+    // The header row included: records + 1, or 2 for an empty result; 0 before any load.
+    int rows() const;
+    int columns() const;
+    // Row 0 gives the field name; a row or column outside the grid gives empty text.
+    QString cellText(int row, int column) const;
+
+    // The row the operator is on: 1..rows()-1, so it may be the blank row of an empty
+    // result. A load puts it on row 1. 0 only before any load.
+    int currentRow() const;
+    // Moves to a record or blank row and selects it; any other row is ignored.
+    void setCurrentRow(int row);
+
+    // Takes one record row out without reading the table again; the rows below move up
+    // and the current row stays on a neighbour. The last record leaves one blank row.
+    // Row 0 and rows outside the records are ignored.
+    void removeRow(int row);
+
+signals:
+    // Grid rows as above; the blank row of an empty result is row 1.
+    void clicked(int row);
+    void doubleClicked(int row);
+
+private:
+    friend void LoadGrid(ResultGrid& grid, ResultSet result);
+    void load(ResultSet result);
+    void sizeColumns();
+
+    ResultModel* model_;
+};
+
+// Shows result in grid in place of what it showed before.
+void LoadGrid(ResultGrid& grid, ResultSet result);

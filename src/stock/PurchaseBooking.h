@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Database;
+
+// One delivery as the receipt window hands it over: texts already trimmed, quantity and
+// price already proven numbers (IsWholeNumber). Other text there is refused by the engine.
+struct PurchaseEntry {
+    QDate date;
+    QString goodsNo;
+    QString person;
+    QString price;
+    QString quantity;
+    QString remark;
+};
+
+enum class BookingOutcome { Booked, UnknownGoods };
+
+// Books one delivery in one transaction: the purchase row, the goods' new stock and its
+// stock value at the catalogue price. Unknown goods store nothing. Throws DbError, after
+// which nothing is stored either.
+BookingOutcome BookPurchase(const Database& db, const PurchaseEntry& entry);

@@ -1,0 +1,257 @@
+#include "frmjinhuo.h"
+
+#include "AppContext.h"
+#include "DbError.h"
+#include "NumberFormat.h"
+#include "PurchaseBooking.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLineEdit* textBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QComboBox* listBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    // The lists mirror their tables; Enter must not grow them with whatever was typed.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false); // Enter follows the window's own key rules
+    return b;
+}
+
+bool isEnter(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("frmjinhuo"));
+    setWindowTitle(QStringLiteral("进货单"));
+    MakeFixedDialog(this);
+
+    // Created in reading order, which is also the Tab order.
+    txthNo = textBox(this, QStringLiteral("txthNo"));
+    txthName = textBox(this, QStringLiteral("txthName"));
+    cmb[0] = listBox(this, QStringLiteral("cmb0"));
+    cmb[1] = listBox(this, QStringLiteral("cmb1"));
+    txthGuige = textBox(this, QStringLiteral("txthGuige"));
+    cmb[2] = listBox(this, QStringLiteral("cmb2"));
+    txthNum = textBox(this, QStringLiteral("txthNum"));
+    txtRukujia = textBox(this, QStringLiteral("txtRukujia"));
+    dt = new QDateEdit(QDate::currentDate(), this);
+    dt->setObjectName(QStringLiteral("dt"));
+    dt->setCalendarPopup(true);
+    txthRen = textBox(this, QStringLiteral("txthRen"));
+    txtbak = textBox(this, QStringLiteral("txtbak"));
+
+    auto* Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmdadd = button(Frame1, QStringLiteral("cmdadd"), QStringLiteral("添加(&M)"));
+    cmdqing = button(Frame1, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
+    cmdclose = button(Frame1, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
+    auto* buttons = new QHBoxLayout(Frame1);
+    buttons->addStretch();
+    buttons->addWidget(cmdadd);
+    buttons->addWidget(cmdqing);
+    buttons->addWidget(cmdclose);
+    buttons->addStretch();
+
+    connect(cmdadd, &QPushButton::clicked, this, &frmjinhuo::book);
+    connect(cmdqing, &QPushButton::clicked, this, &frmjinhuo::clearFields);
+    connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
+    txthNo->installEventFilter(this);
+    txthNum->installEventFilter(this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(NamedLabel(this, "Label1", "进货单", "隶书", 21.75), 0, 0, 1, 4, Qt::AlignCenter);
+    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
+        grid->addWidget(NamedLabel(this, label, caption), row, column * 2, Qt::AlignRight);
+        grid->addWidget(box, row, column * 2 + 1);
+    };
+    pair(1, 0, "Label2", "货品编码:", txthNo);
+    pair(1, 1, "Label3", "货品名称:", txthName);
+    pair(2, 0, "Label4", "货品类别:", cmb[0]);
+    pair(2, 1, "Label5", "货品单位:", cmb[1]);
+    pair(3, 0, "Label6", "货品规格:", txthGuige);
+    pair(3, 1, "Label7", "货品品牌:", cmb[2]);
+    pair(4, 0, "Label8", "进货数量:", txthNum);
+    pair(4, 1, "Label9", "入库价:", txtRukujia);
+    pair(5, 0, "Label10", "进货时间:", dt);
+    pair(5, 1, "Label11", "进货人:", txthRen);
+    grid->addWidget(NamedLabel(this, "Label12", "备注:"), 6, 0, Qt::AlignRight);
+    grid->addWidget(txtbak, 6, 1, 1, 3);
+    grid->addWidget(Frame1, 7, 0, 1, 4);
+    grid->setColumnMinimumWidth(1, 170);
+    grid->setColumnMinimumWidth(3, 170);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmjinhuo::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!filled_) {
+        filled_ = true;
+        fillLists();
+    }
+}
+
+void frmjinhuo::fillLists()
+{
+    const struct {
+        QComboBox* box;
+        QString sql;
+        QString column;
+    } lists[] = {
+        {cmb[0], QStringLiteral("select * from leibie"), QStringLiteral("leibie")},
+        {cmb[1], QStringLiteral("select * from danwei"), QStringLiteral("danwei")},
+        {cmb[2], QStringLiteral("select * from pinpai"), QStringLiteral("pinpai")},
+    };
+    try {
+        for (const auto& list : lists) {
+            const ResultSet rs = ctx_.database().query(list.sql);
+            for (int r = 0; r < rs.recordCount(); ++r)
+                list.box->addItem(rs.text(r, list.column));
+        }
+    } catch (const DbError& e) {
+        ShowFailure(*ctx_.dialogs, this, e.text());
+    }
+    for (QComboBox* box : cmb)
+        box->setCurrentIndex(-1);
+}
+
+bool frmjinhuo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == txthNo && isEnter(key)) {
+            if (!txthNo->text().trimmed().isEmpty())
+                lookUpGoods();
+            return true;
+        }
+        if (watched == txthNum && quantityKeyFiltered(key))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// True when the key must not reach the quantity box.
+bool frmjinhuo::quantityKeyFiltered(QKeyEvent* event)
+{
+    if (isEnter(event)) {
+        if (!txthNum->text().trimmed().isEmpty())
+            txthRen->setFocus();
+        return true;
+    }
+    if (event->key() == Qt::Key_Backspace)
+        return false;
+    // Only typed characters are judged: navigation keys and shortcuts (Tab, Ctrl+V, …) carry
+    // no text or a control character and must keep working.
+    const QString typed = event->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint())
+        return false;
+    return !QStringLiteral("0123456789.").contains(typed.at(0));
+}
+
+void frmjinhuo::lookUpGoods()
+{
+    ResultSet rs;
+    try {
+        rs = ctx_.database().query(QStringLiteral("select * from Huopin where hNo = ?"), {txthNo->text().trimmed()});
+    } catch (const DbError& e) {
+        ShowFailure(*ctx_.dialogs, this, e.text());
+        return;
+    }
+    if (rs.isEmpty()) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("查无此编号!"));
+        clearFields();
+        return;
+    }
+    txthName->setText(rs.text(0, QStringLiteral("hName")));
+    cmb[0]->setEditText(rs.text(0, QStringLiteral("hLeibie")));
+    cmb[1]->setEditText(rs.text(0, QStringLiteral("hDanwei")));
+    txthGuige->setText(rs.text(0, QStringLiteral("hGuige")));
+    cmb[2]->setEditText(rs.text(0, QStringLiteral("hPinpai")));
+    txtRukujia->setText(rs.text(0, QStringLiteral("hRukujia")));
+    txtbak->setText(rs.text(0, QStringLiteral("hBak")));
+    txthNum->setFocus();
+}
+
+void frmjinhuo::refuse(const QString& text, QWidget* box)
+{
+    Notice(*ctx_.dialogs, this, text);
+    box->setFocus();
+}
+
+void frmjinhuo::book()
+{
+    const PurchaseEntry entry{dt->date(),
+                              txthNo->text().trimmed(),
+                              txthRen->text().trimmed(),
+                              txtRukujia->text().trimmed(),
+                              txthNum->text().trimmed(),
+                              txtbak->text()};
+    if (entry.person.isEmpty())
+        return refuse(QStringLiteral("进货人不能为空!"), txthRen);
+    if (entry.quantity.isEmpty())
+        return refuse(QStringLiteral("进货数量不能为空!"), txthNum);
+    if (!IsWholeNumber(entry.quantity))
+        return refuse(QStringLiteral("进货数量必须是数字!"), txthNum);
+    if (!IsWholeNumber(entry.price))
+        return refuse(QStringLiteral("入库价必须是数字!"), txtRukujia);
+
+    BookingOutcome outcome;
+    try {
+        outcome = BookPurchase(ctx_.database(), entry);
+    } catch (const DbError& e) {
+        ShowFailure(*ctx_.dialogs, this, e.text());
+        return;
+    }
+    if (outcome == BookingOutcome::UnknownGoods) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("货品信息里不包括此名称!请先填加货品信息。"));
+        return;
+    }
+    Notice(*ctx_.dialogs, this, QStringLiteral("添加记录成功!"));
+}
+
+void frmjinhuo::clearFields()
+{
+    for (QLineEdit* box : {txthNo, txthGuige, txthName, txthNum, txthRen, txtRukujia, txtbak})
+        box->clear();
+    for (QComboBox* box : cmb) {
+        box->setCurrentIndex(-1);
+        box->clearEditText();
+    }
+}
+
+void OpenPurchaseReceipt(AppContext& ctx, QWidget* parent)
+{
+    frmjinhuo window(ctx, parent);
+    window.exec();
+}

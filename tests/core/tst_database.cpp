@@ -1,0 +1,257 @@
+#include "Database.h"
+#include "DbError.h"
+#include "Schema.h"
+#include "Transaction.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The engine layer and the data file's own refusals, on a fresh encrypted file per test.
+class tst_database : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void openRefuses_data();
+    void openRefuses();
+    void fileIsEncryptedOnDisk();
+    void journalIsWholeFileRollback();
+    void resultSetKeepsAliasesNullsAndCount();
+    void valuesAreBoundNeverPasted();
+    void wrongParameterCountIsRefused();
+    void failureCarriesEngineText();
+    void transactionRollsBackUnlessCommitted();
+    void commitTwiceIsRefused();
+    void schemaRefuses_data();
+    void schemaRefuses();
+    void namesCompareWithoutCase();
+    void priceContainmentMatchesShownText();
+    void openDataFileChecksVersion();
+
+private:
+    QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
+    QTemporaryDir* dir_ = nullptr;
+    std::optional<Database> db_;
+};
+
+void tst_database::init()
+{
+    dir_ = new QTemporaryDir;
+    db_ = Database::create(path(), QStringLiteral("key-1"));
+    CreateSchema(*db_);
+    RegisterFunctions(*db_);
+}
+
+void tst_database::cleanup()
+{
+    db_.reset();
+    delete dir_;
+}
+
+void tst_database::openRefuses_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("contents"); // empty: the file is not made
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("engineText");
+    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << "unable to open database file";
+    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << "file is encrypted or is not a database";
+    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << "file is encrypted or is not a database";
+    QTest::newRow("unencrypted SQLite file")
+        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1"
+        << "file is encrypted or is not a database";
+}
+
+void tst_database::openRefuses()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, key);
+    QFETCH(QString, engineText);
+    if (!contents.isEmpty()) {
+        QFile f(path(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(contents);
+    }
+    try {
+        Database::open(path(file), key);
+        QFAIL("opened");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), engineText);
+    }
+    QCOMPARE(QFile::exists(path(file)), file != u"missing.dll"); // never created
+}
+
+void tst_database::fileIsEncryptedOnDisk()
+{
+    db_->exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QStringLiteral("UNIQUEMARKER")});
+    QFile f(path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(!bytes.startsWith("SQLite format 3"));
+    QVERIFY(!bytes.contains("UNIQUEMARKER"));
+    QVERIFY(!bytes.contains("CREATE TABLE"));
+}
+
+void tst_database::journalIsWholeFileRollback()
+{
+    QCOMPARE(db_->query(QStringLiteral("PRAGMA journal_mode")).value(0, 0).toString(), QStringLiteral("delete"));
+    QCOMPARE(db_->query(QStringLiteral("PRAGMA synchronous")).value(0, 0).toLongLong(), 2); // FULL
+}
+
+void tst_database::resultSetKeepsAliasesNullsAndCount()
+{
+    db_->exec(QStringLiteral("insert into Huopin (hNo, hName, hNum, hRukujia) values ('A1', '衬衫', 3, 12.5)"));
+    db_->exec(QStringLiteral("insert into Huopin (hNo, hNum) values ('A2', 1)"));
+    const ResultSet rs = db_->query(QStringLiteral("select hNo as 货品编号, hName, hRukujia from Huopin order by hNo"));
+    QCOMPARE(rs.fieldNames(), (QStringList{"货品编号", "hName", "hRukujia"}));
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.value(0, QStringLiteral("HNAME")).toString(), QStringLiteral("衬衫"));
+    QCOMPARE(rs.value(0, 2).toDouble(), 12.5);
+    QVERIFY(rs.value(1, 1).isNull());
+    QCOMPARE(rs.text(1, QStringLiteral("hName")), QString());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs.value(0, QStringLiteral("nosuch")));
+    QCOMPARE(db_->query(QStringLiteral("select * from Huopin where hNo = 'none'")).recordCount(), 0);
+}
+
+void tst_database::valuesAreBoundNeverPasted()
+{
+    const QString name = QStringLiteral("O'Neil'); drop table leibie; --");
+    db_->exec(QStringLiteral("insert into leibie (leibie) values (?)"), {name.left(20)});
+    const ResultSet rs = db_->query(QStringLiteral("select leibie from leibie where leibie = ?"), {name.left(20)});
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.value(0, 0).toString(), name.left(20));
+}
+
+void tst_database::wrongParameterCountIsRefused()
+{
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->query(QStringLiteral("select * from leibie where leibie = ?")));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->exec(QStringLiteral("delete from leibie"), {1}));
+}
+
+void tst_database::failureCarriesEngineText()
+{
+    try {
+        db_->query(QStringLiteral("select * from nothing"));
+        QFAIL("ran");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), QStringLiteral("no such table: nothing"));
+        QCOMPARE(QString::fromStdString(e.what()), e.text());
+    }
+}
+
+void tst_database::transactionRollsBackUnlessCommitted()
+{
+    {
+        Transaction tx(*db_);
+        db_->exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
+    }
+    QCOMPARE(db_->query(QStringLiteral("select * from danwei")).recordCount(), 0);
+    {
+        Transaction tx(*db_);
+        db_->exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
+        tx.commit();
+    }
+    QCOMPARE(db_->query(QStringLiteral("select * from danwei")).recordCount(), 1);
+}
+
+void tst_database::commitTwiceIsRefused()
+{
+    Transaction tx(*db_);
+    tx.commit();
+    QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+}
+
+void tst_database::schemaRefuses_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<bool>("stored");
+    const QString goods = QStringLiteral("insert into Huopin (hNo, hNum, hRukujia) values (?, ?, 1)");
+    QTest::newRow("number as text") << goods << QVariantList{"G1", "12.5"} << true;
+    QTest::newRow("number with exponent") << goods << QVariantList{"G1", "1e3"} << true;
+    QTest::newRow("text in a number column") << goods << QVariantList{"G1", "abc"} << false;
+    QTest::newRow("two points") << goods << QVariantList{"G1", "1.2.3"} << false;
+    QTest::newRow("lone point") << goods << QVariantList{"G1", "."} << false;
+    QTest::newRow("empty number") << goods << QVariantList{"G1", ""} << false;
+    QTest::newRow("text by update")
+        << QStringLiteral("update Huopin set hRukujia = ? where hNo = 'base'") << QVariantList{"12元"} << false;
+    QTest::newRow("purchase quantity") << QStringLiteral("insert into jinhuojilu (jshijian, jNo, jNum) values "
+                                                         "('2024-01-05', 'G1', ?)") << QVariantList{"x"} << false;
+    QTest::newRow("goods without number") << goods << QVariantList{QVariant(), 1} << false;
+    const QString sale = QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xNum) values (?, 'G1', 1)");
+    QTest::newRow("date") << sale << QVariantList{QDate(2024, 1, 5)} << true;
+    QTest::newRow("date as text") << sale << QVariantList{"2024-02-29"} << true;
+    QTest::newRow("impossible date") << sale << QVariantList{"2023-02-29"} << false;
+    QTest::newRow("date without zeros") << sale << QVariantList{"2024-1-5"} << false;
+    QTest::newRow("date with time") << sale << QVariantList{"2024-01-05 10:00:00"} << false;
+    QTest::newRow("no date") << sale << QVariantList{QVariant()} << false;
+    const QString user = QStringLiteral("insert into admin (caozuoyuan, mima, isguanli) values (?, ?, ?)");
+    const QString digest = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QTest::newRow("operator") << user << QVariantList{"店员", digest, false} << true;
+    QTest::newRow("flag 2") << user << QVariantList{"店员", digest, 2} << false;
+    QTest::newRow("flag as text") << user << QVariantList{"店员", digest, "yes"} << false;
+    QTest::newRow("password in the clear") << user << QVariantList{"店员", "secret", true} << false;
+    QTest::newRow("uppercase digest") << user << QVariantList{"店员", digest.toUpper(), true} << false;
+    QTest::newRow("name of 21 characters") << user << QVariantList{QString(21, u'名'), digest, true} << false;
+    const QString category = QStringLiteral("insert into leibie (leibie) values (?)");
+    QTest::newRow("category of 20") << category << QVariantList{QString(20, u'类')} << true;
+    QTest::newRow("category of 21") << category << QVariantList{QString(21, u'类')} << false;
+}
+
+void tst_database::schemaRefuses()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(bool, stored);
+    db_->exec(QStringLiteral("insert into Huopin (hNo, hRukujia) values ('base', 1)"));
+    bool ran = true;
+    try {
+        db_->exec(sql, params);
+    } catch (const DbError& e) {
+        ran = false;
+        QVERIFY(!e.text().isEmpty());
+    }
+    QCOMPARE(ran, stored);
+}
+
+void tst_database::namesCompareWithoutCase()
+{
+    db_->exec(QStringLiteral("insert into Huopin (hNo) values ('ab-1')"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->exec(QStringLiteral("insert into Huopin (hNo) values ('AB-1')")));
+    QCOMPARE(db_->query(QStringLiteral("select * from Huopin where hNo = ?"), {"Ab-1"}).recordCount(), 1);
+    db_->exec(QStringLiteral("insert into pinpai (pinpai) values ('Nike')"));
+    QCOMPARE(db_->query(QStringLiteral("select * from pinpai where pinpai = ?"), {"NIKE"}).recordCount(), 1);
+}
+
+void tst_database::priceContainmentMatchesShownText()
+{
+    int n = 0;
+    for (double price : {12.0, 112.0, 12.5, 21.3, 1.2})
+        db_->exec(QStringLiteral("insert into Huopin (hNo, hRukujia) values (?, ?)"), {QString::number(++n), price});
+    const ResultSet rs = db_->query(
+        QStringLiteral("select hRukujia from Huopin where numtext(hRukujia) like ? order by hRukujia"), {"%12%"});
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.value(0, 0).toDouble(), 12.0);
+    QCOMPARE(rs.value(1, 0).toDouble(), 12.5);
+    QCOMPARE(rs.value(2, 0).toDouble(), 112.0);
+}
+
+void tst_database::openDataFileChecksVersion()
+{
+    db_->exec(QStringLiteral("PRAGMA user_version = 99"));
+    db_.reset();
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenDataFile(path(), QStringLiteral("key-1")));
+    Database::create(path(QStringLiteral("empty.dll")), QStringLiteral("k")).exec(QStringLiteral("create table t (x)"));
+    try {
+        OpenDataFile(path(QStringLiteral("empty.dll")), QStringLiteral("k"));
+        QFAIL("opened a file without the shop's tables");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("no Kestrova tables")));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_database)
+#include "tst_database.moc"
