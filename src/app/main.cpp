@@ -4,6 +4,7 @@
 #include "Openers.h"
 #include "SortOptions.h"
 #include "Startup.h"
+#include "Widgets.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
         return 0;
     frmmain window(ctx, ShopWindows(ctx));
     window.RefreshOperatorDisplay();
+    CentreOnScreen(&window);
     window.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "LinkLabel.h"
 
 #include <QLabel>
+#include <QScreen>
 
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family, double points)
 {
@@ -45,4 +46,10 @@ void StartTool(AppContext& ctx, QWidget* parent, const QString& path)
 void MakeFixedDialog(QWidget* dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->frameGeometry().center() + window->pos());
 }

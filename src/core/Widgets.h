@@ -20,5 +20,8 @@ void OpenHomePage(AppContext& ctx, QWidget* parent);
 // Starts an outside tool without waiting; a tool that cannot start is reported.
 void StartTool(AppContext& ctx, QWidget* parent, const QString& path);
 
+// Centres a top-level window on its screen.
+void CentreOnScreen(QWidget* window);
+
 // Fixed dialog look: no minimise or maximise button, centred on its parent.
 void MakeFixedDialog(QWidget* dialog);

@@ -47,6 +47,7 @@ frmlogin::frmlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     txtpassword = new QLineEdit(this);
     txtpassword->setObjectName(QStringLiteral("txtpassword"));
     txtpassword->setEchoMode(QLineEdit::Password);
+    txtpassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", as the shop is used to
     txtpassword->installEventFilter(this);
     cmdlogin = button(this, QStringLiteral("cmdlogin"), QStringLiteral("登陆(&L)"));
     cmdclose = button(this, QStringLiteral("cmdclose"), QStringLiteral("退出(&Q)"));
@@ -71,6 +72,8 @@ frmlogin::frmlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     grid->addWidget(Label4, 4, 0);
     grid->addWidget(Label5, 4, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 220);
+    grid->setContentsMargins(24, 16, 24, 16);
+    grid->setVerticalSpacing(10);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes a demo installation on the first run, starts Kestrova.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/build.sh
+if [ ! -f build/bin/config.dll ]; then
+  echo "First run: making a demo shop. Choose the password of the administrator 'admin'"
+  echo "(the demo's plain operator 'xiaoli' gets the same password)."
+  build/bin/kestrova-setup --demo --admin admin
+fi
+exec build/bin/kestrova

@@ -1,0 +1,160 @@
+#include "TestShop.h"
+#include "frmmain.h"
+#include "frmzuozhe.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+// The main window: menu, gating by the operator's rights, status line, clock and tools.
+class tst_frmmain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PinTestLocale(); }
+    void menuHasEveryEntryWithAccessKeys();
+    void gating_data();
+    void gating();
+    void switchingOperatorsFollowsTheRights();
+    void clockShowsLeadingZeros_data();
+    void clockShowsLeadingZeros();
+    void entriesOpenTheirWindows();
+    void toolsStartWithoutWaiting();
+    void aboutDialogLinkOpensHomePage();
+};
+
+namespace {
+
+QStringList captions(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+} // namespace
+
+void tst_frmmain::menuHasEveryEntryWithAccessKeys()
+{
+    TestShop shop;
+    frmmain window(shop.ctx, {});
+    QStringList tops;
+    for (const QAction* a : window.menuBar()->actions())
+        tops << a->text();
+    QCOMPARE(tops, (QStringList{"系统设置(&S)", "基础资料管理(&Z)", "营业计算(&Y)", "实用工具(&G)", "关于系统(&X)"}));
+    QCOMPARE(captions(window.findChild<QMenu*>("xtsz")),
+             (QStringList{"管理用户(&M)", "修改密码(&C)", "注销用户(&Z)", "-", "数据备份(&B)", "退出程序(&E)"}));
+    QCOMPARE(captions(window.findChild<QMenu*>("jczl")),
+             (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
+                          "货品参数管理(&C)"}));
+    QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
+             (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)"}));
+    QCOMPARE(captions(window.findChild<QMenu*>("sygj")), (QStringList{"计算器(&J)", "记事本(&B)"}));
+    QCOMPARE(captions(window.findChild<QMenu*>("about")), (QStringList{"联系作者(&Z)", "系统版本(&B)"}));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
+}
+
+void tst_frmmain::gating_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("rights");
+    QTest::newRow("administrator") << true << "管理员";
+    QTest::newRow("plain operator") << false << "操作员";
+}
+
+void tst_frmmain::gating()
+{
+    QFETCH(bool, admin);
+    QFETCH(QString, rights);
+    TestShop shop;
+    shop.ctx.session = {QStringLiteral("小王"), admin};
+    frmmain window(shop.ctx, {});
+    window.RefreshOperatorDisplay();
+    for (QAction* a : window.findChildren<QAction*>()) {
+        if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
+            continue;
+        QCOMPARE(a->isEnabled(), admin || !AdminEntries.contains(a->objectName()));
+    }
+    QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
+    QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), rights);
+}
+
+void tst_frmmain::switchingOperatorsFollowsTheRights()
+{
+    TestShop shop;
+    shop.ctx.session = {QStringLiteral("admin"), true};
+    frmmain window(shop.ctx, {});
+    window.RefreshOperatorDisplay();
+    shop.ctx.session = {QStringLiteral("店员"), false};
+    window.RefreshOperatorDisplay();
+    QVERIFY(!window.entry("glyh")->isEnabled());
+    QVERIFY(window.entry("zx")->isEnabled());
+    shop.ctx.session = {QStringLiteral("admin"), true};
+    window.RefreshOperatorDisplay();
+    QVERIFY(window.entry("sjbf")->isEnabled());
+    QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), QStringLiteral("管理员"));
+}
+
+void tst_frmmain::clockShowsLeadingZeros_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("single digits") << QDate(2024, 1, 5) << "2024年01月05日";
+    QTest::newRow("double digits") << QDate(2026, 12, 21) << "2026年12月21日";
+}
+
+void tst_frmmain::clockShowsLeadingZeros()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, text);
+    QCOMPARE(frmmain::ClockText(day), text);
+    TestShop shop;
+    frmmain window(shop.ctx, {});
+    QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::ClockText(QDate::currentDate()));
+}
+
+void tst_frmmain::entriesOpenTheirWindows()
+{
+    TestShop shop;
+    shop.ctx.session = {QStringLiteral("admin"), true};
+    QStringList opened;
+    frmmain window(shop.ctx, {{"jhd", [&](QWidget* parent) { opened << "jhd" << parent->objectName(); }}});
+    window.RefreshOperatorDisplay();
+    window.entry("jhd")->trigger();
+    QCOMPARE(opened, (QStringList{"jhd", "frmmain"}));
+    window.entry("glyh")->trigger(); // not built yet: a notice, no crash
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("信息提示"));
+}
+
+void tst_frmmain::toolsStartWithoutWaiting()
+{
+    TestShop shop;
+    shop.ctx.settings.calculatorPath = QStringLiteral("/opt/calc");
+    shop.ctx.settings.notepadPath = QStringLiteral("/opt/notes");
+    frmmain window(shop.ctx, {});
+    window.entry("jsq")->trigger();
+    window.entry("jsb")->trigger();
+    QCOMPARE(shop.launcher.started, (QStringList{"/opt/calc", "/opt/notes"}));
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    shop.launcher.works = false;
+    window.entry("jsq")->trigger();
+    QCOMPARE(shop.dialogs.texts(), QStringList{"无法启动程序: /opt/calc"});
+}
+
+void tst_frmmain::aboutDialogLinkOpensHomePage()
+{
+    TestShop shop;
+    shop.ctx.settings.homePageAddress = QStringLiteral("https://shop.example.com/");
+    shop.ctx.settings.makerNickname = QStringLiteral("老王");
+    frmzuozhe dialog(shop.ctx);
+    dialog.show();
+    QCOMPARE(dialog.findChild<QLabel*>("Label4")->text(), QStringLiteral("网名:老王"));
+    QTest::mouseClick(dialog.findChild<QLabel*>("Label1"), Qt::LeftButton);
+    QCOMPARE(shop.launcher.opened, QStringList{"https://shop.example.com/"});
+}
+
+QTEST_MAIN(tst_frmmain)
+#include "tst_frmmain.moc"

@@ -1,0 +1,140 @@
+#include "DbError.h"
+#include "Startup.h"
+#include "Installation.h"
+#include "TestShop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+// Start-up: every failure is one "Kestrova" box with the reason, and no sign-in follows.
+class tst_startup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PinTestLocale(); }
+    void failures_data();
+    void failures();
+    void successRunsTheStepsInOrder();
+    void settingsFileIsOwnerOnly();
+    void installationRefusesToOverwrite();
+};
+
+namespace {
+
+struct Outcome {
+    bool signedIn = false;
+    QStringList steps;
+};
+
+Outcome start(AppContext& ctx, const QString& folder)
+{
+    Outcome out;
+    const StartupSteps steps{[&] { out.steps << "sort"; }, [&](AppContext&) {
+                                 out.steps << "login";
+                                 return true;
+                             }};
+    out.signedIn = OpenDatabase(ctx, folder, steps);
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+void tst_startup::failures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no data file") << "no data file" << "找不到数据文件";
+    QTest::newRow("wrong password") << "wrong password" << "file is encrypted or is not a database";
+    QTest::newRow("foreign data file") << "foreign data file" << "file is encrypted or is not a database";
+    QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
+    QTest::newRow("settings without password") << "settings without password" << "没有数据库密码";
+    QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件";
+}
+
+void tst_startup::failures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    TestShop shop;
+    const QString password = shop.ctx.settings.databasePassword;
+    shop.ctx.db.reset();
+    const QDir dir(shop.folder());
+    const QString ini = dir.filePath(Settings::fileName());
+    if (fault == u"no data file")
+        QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
+    if (fault == u"wrong password") {
+        Settings s = Settings::load(ini);
+        s.databasePassword = QStringLiteral("not-the-key");
+        s.save(ini);
+    }
+    if (fault == u"foreign data file")
+        writeFile(dir.filePath(Settings::dataFileName()), "just some text, not a database");
+    if (fault == u"no settings file")
+        QVERIFY(QFile::remove(ini));
+    if (fault == u"settings without password")
+        writeFile(ini, "[General]\nnotepadPath=/bin/true\n");
+    if (fault == u"settings is a folder") {
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(dir.mkdir(Settings::fileName()));
+    }
+
+    AppContext ctx;
+    ctx.dialogs = &shop.dialogs;
+    ctx.launcher = &shop.launcher;
+    const Outcome out = start(ctx, shop.folder());
+    QVERIFY(!out.signedIn);
+    QVERIFY(out.steps.isEmpty());
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    const auto& box = shop.dialogs.shown.first();
+    QCOMPARE(box.title, QStringLiteral("Kestrova"));
+    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+    QVERIFY(!box.text.contains(password));
+}
+
+void tst_startup::successRunsTheStepsInOrder()
+{
+    TestShop shop;
+    shop.ctx.db.reset();
+    AppContext ctx;
+    ctx.dialogs = &shop.dialogs;
+    const Outcome out = start(ctx, shop.folder());
+    QVERIFY(out.signedIn);
+    QCOMPARE(out.steps, (QStringList{"sort", "login"}));
+    QVERIFY(shop.dialogs.shown.isEmpty());
+    QCOMPARE(ctx.database().query(QStringLiteral("select caozuoyuan from admin")).value(0, 0).toString(),
+             QStringLiteral("admin"));
+}
+
+void tst_startup::settingsFileIsOwnerOnly()
+{
+    TestShop shop;
+    const auto perms = QFile::permissions(QDir(shop.folder()).filePath(Settings::fileName()));
+    QCOMPARE(perms & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    QCOMPARE(shop.ctx.settings.databasePassword.size(), 64);
+    TestShop other;
+    QVERIFY(other.ctx.settings.databasePassword != shop.ctx.settings.databasePassword);
+}
+
+void tst_startup::installationRefusesToOverwrite()
+{
+    TestShop shop(true);
+    const QString dataFile = QDir(shop.folder()).filePath(Settings::dataFileName());
+    const qint64 size = QFileInfo(dataFile).size();
+    QVERIFY_THROWS_EXCEPTION(DbError, CreateInstallation(shop.folder(), "admin", "pw", false));
+    QCOMPARE(QFileInfo(dataFile).size(), size);
+    // The demo shop is still whole and opens with the password kept in the settings.
+    QCOMPARE(shop.db().query(QStringLiteral("select * from Huopin")).recordCount(), 12);
+}
+
+QTEST_MAIN(tst_startup)
+#include "tst_startup.moc"
