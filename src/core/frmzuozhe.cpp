@@ -4,7 +4,7 @@
 #include "LinkLabel.h"
 #include "Widgets.h"
 
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 
 frmzuozhe::frmzuozhe(AppContext& ctx, QWidget* parent) : QDialog(parent)
@@ -13,15 +13,19 @@ frmzuozhe::frmzuozhe(AppContext& ctx, QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("关于作者"));
     MakeFixedDialog(this);
     const QString song = QStringLiteral("宋体");
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(NamedLabel(this, "Label4", "网名:" + ctx.settings.makerNickname, song, 14), 0, 0, 1, 2);
-    layout->addWidget(NamedLabel(this, "Label3", ctx.settings.makerContact, song, 14), 1, 0, 1, 2);
-    layout->addWidget(NamedLabel(this, "Label2", "主页:", song, 14), 2, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(NamedLabel(this, "Label4", "网名:" + ctx.settings.makerNickname, song, 14));
+    layout->addWidget(NamedLabel(this, "Label3", ctx.settings.makerContact, song, 14));
+    auto* home = new QHBoxLayout;
+    home->addWidget(NamedLabel(this, "Label2", "主页:", song, 14));
     LinkLabel* Label1 = HomePageLink(this, ctx, QStringLiteral("Label1"), QStringLiteral("blue"));
     QFont font = Label1->font();
     font.setFamilies({song});
     font.setPointSize(14);
     Label1->setFont(font);
-    layout->addWidget(Label1, 2, 1);
+    home->addWidget(Label1);
+    home->addStretch();
+    layout->addLayout(home);
+    layout->setContentsMargins(24, 18, 24, 18);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
