@@ -23,5 +23,6 @@ void StartTool(AppContext& ctx, QWidget* parent, const QString& path);
 // Centres a top-level window on its screen.
 void CentreOnScreen(QWidget* window);
 
-// Fixed dialog look: no minimise or maximise button, centred on its parent.
+// Fixed dialog look: a close box, no minimise or maximise button. Qt centres a dialog
+// over its parent by itself.
 void MakeFixedDialog(QWidget* dialog);

@@ -172,7 +172,9 @@ bool frmjinhuo::quantityKeyFiltered(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace)
         return false;
     // Only typed characters are judged: navigation keys and shortcuts (Tab, Ctrl+V, …) carry
-    // no text or a control character and must keep working.
+    // no text, a control character or a command modifier, and must keep working.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const QString typed = event->text();
     if (typed.size() != 1 || !typed.at(0).isPrint())
         return false;
@@ -216,7 +218,7 @@ void frmjinhuo::book()
                               txthRen->text().trimmed(),
                               txtRukujia->text().trimmed(),
                               txthNum->text().trimmed(),
-                              txtbak->text()};
+                              txtbak->text().trimmed()};
     if (entry.person.isEmpty())
         return refuse(QStringLiteral("进货人不能为空!"), txthRen);
     if (entry.quantity.isEmpty())
