@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,32 @@ constexpr int busyTimeoutMs = 30000; // stands in for the 30-second command time
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DbError(text, rc & 0xff, db ? sqlite3_extended_errcode(db) : rc);
 }
+
+// Texts that repeat down a column (categories, units, brands, the standard remark) share
+// one string rather than holding a copy per row. A column whose texts hardly repeat stops
+// looking once it has seen enough different ones.
+class SharedTexts {
+public:
+    QString text(const char* utf8, int bytes)
+    {
+        if (full_)
+            return QString::fromUtf8(utf8, bytes);
+        const auto found = seen_.constFind(QByteArray::fromRawData(utf8, bytes));
+        if (found != seen_.constEnd())
+            return found.value();
+        QString value = QString::fromUtf8(utf8, bytes);
+        seen_.insert(QByteArray(utf8, bytes), value);
+        full_ = seen_.size() >= maxDistinct;
+        if (full_)
+            seen_.clear();
+        return value;
+    }
+
+private:
+    static constexpr qsizetype maxDistinct = 256;
+    QHash<QByteArray, QString> seen_;
+    bool full_ = false;
+};
 
 // One prepared statement, finalized on every path.
 class Statement {
@@ -51,9 +80,14 @@ public:
         fail(db_, rc);
     }
 
+    // What a result column's declared type makes of its values. It is the same on every
+    // row, so it is looked up once per statement rather than once per cell.
+    enum class Kind { Plain, Boolean, Real, Date };
+
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
-    QVariant column(int i) const;
+    Kind columnKind(int i) const;
+    QVariant column(int i, Kind kind, SharedTexts& texts) const;
 
 private:
     int bindOne(int index, const QVariant& v);
@@ -76,10 +110,19 @@ int Statement::bindOne(int index, const QVariant& v)
         return sqlite3_bind_null(stmt_, index);
     case QMetaType::Bool:
         return sqlite3_bind_int(stmt_, index, v.toBool() ? 1 : 0);
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Int:
-    case QMetaType::LongLong:
     case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
         return sqlite3_bind_int64(stmt_, index, v.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return sqlite3_bind_double(stmt_, index, v.toDouble());
+        return sqlite3_bind_int64(stmt_, index, v.toLongLong());
+    case QMetaType::Float:
     case QMetaType::Double:
         return sqlite3_bind_double(stmt_, index, v.toDouble());
     case QMetaType::QDate:
@@ -98,17 +141,29 @@ int Statement::bindText(int index, const QString& text)
 }
 
 // The declared type tells dates and flags apart from plain text and numbers.
-QVariant Statement::column(int i) const
+Statement::Kind Statement::columnKind(int i) const
 {
     const char* declared = sqlite3_column_decltype(stmt_, i);
-    const QByteArray kind = declared ? QByteArray(declared).toUpper() : QByteArray();
+    if (!declared)
+        return Kind::Plain;
+    if (qstricmp(declared, "BOOLEAN") == 0)
+        return Kind::Boolean;
+    if (qstricmp(declared, "REAL") == 0)
+        return Kind::Real;
+    if (qstricmp(declared, "DATE") == 0)
+        return Kind::Date;
+    return Kind::Plain;
+}
+
+QVariant Statement::column(int i, Kind kind, SharedTexts& texts) const
+{
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        if (kind == "BOOLEAN")
+        if (kind == Kind::Boolean)
             return QVariant(sqlite3_column_int64(stmt_, i) != 0);
-        if (kind == "REAL")
+        if (kind == Kind::Real)
             return QVariant(sqlite3_column_double(stmt_, i));
         return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
     case SQLITE_FLOAT:
@@ -117,13 +172,13 @@ QVariant Statement::column(int i) const
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        const QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i));
-        if (kind == "DATE") {
+        QString value = texts.text(text, sqlite3_column_bytes(stmt_, i));
+        if (kind == Kind::Date) {
             const QDate date = QDate::fromString(value, Qt::ISODate);
             if (date.isValid())
                 return date;
         }
-        return value;
+        return QVariant(std::move(value));
     }
     }
 }
@@ -160,16 +215,17 @@ void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
+// One connection used from the user-interface thread alone: no locking per call.
 Database Database::open(const QString& path, const QString& key)
 {
-    return openWith(path, key, SQLITE_OPEN_READWRITE);
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
 }
 
 Database Database::create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("file already exists: %1").arg(path));
-    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 Database Database::openWith(const QString& path, const QString& key, int flags)
@@ -220,13 +276,18 @@ ResultSet Database::query(const QString& sql, const Params& params) const
 {
     Statement st(db_, sql);
     st.bind(params);
+    const int columns = st.columnCount();
     QStringList names;
-    for (int i = 0; i < st.columnCount(); ++i)
+    std::vector<Statement::Kind> kinds;
+    for (int i = 0; i < columns; ++i) {
         names << st.columnName(i);
+        kinds.push_back(st.columnKind(i));
+    }
+    std::vector<SharedTexts> texts(static_cast<size_t>(columns));
     ResultSet result(names);
     while (st.step())
-        for (int i = 0; i < names.size(); ++i)
-            result.append(st.column(i));
+        for (int i = 0; i < columns; ++i)
+            result.append(st.column(i, kinds[size_t(i)], texts[size_t(i)]));
     return result;
 }
 

@@ -44,7 +44,8 @@ public:
     // The row the operator is on: 1..rows()-1, so it may be the blank row of an empty
     // result. A load puts it on row 1. 0 only before any load.
     int currentRow() const;
-    // Moves to a record or blank row and selects it; any other row is ignored.
+    // Moves to a record row and selects it, or to the blank row, which is never shown
+    // selected; any other row is ignored.
     void setCurrentRow(int row);
 
     // Takes one record row out without reading the table again; the rows below move up

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <vector>
+#include <deque>
 
 // A static copy of a statement's result: column names (the aliases), every row, nulls kept.
 // Values are QString, double, qint64, QDate (date columns), bool (flag columns) or null.
@@ -27,13 +27,13 @@ public:
     // Null becomes empty text; numbers take the NumberText form.
     QString text(int record, const QString& name) const;
 
-    void reserve(size_t records) { values_.reserve(records * size_t(fieldCount())); }
     void append(QVariant value) { values_.push_back(std::move(value)); }
     void removeRecord(int record);
 
 private:
     QStringList names_;
-    std::vector<QVariant> values_;
+    // Blocks rather than one array: a large result never needs a second copy while it grows.
+    std::deque<QVariant> values_;
 };
 
 // The text a cell shows: null as empty, numbers as NumberText, dates in the short form.

@@ -1,0 +1,49 @@
+#include "GoodsQueries.h"
+
+#include "Columns.h"
+#include "Database.h"
+#include "DbError.h"
+#include "SortOptions.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString& checkedColumn(const QString& column)
+{
+    const bool known = std::any_of(SortOptions.begin(), SortOptions.end(),
+                                   [&](const SortOption& option) { return option.column == column; });
+    if (!known || column.isEmpty())
+        throw DbError(QStringLiteral("not a goods column: %1").arg(column));
+    return column;
+}
+
+QString selectGoods()
+{
+    return QStringLiteral("select ") + GoodsGridColumns + QStringLiteral(" from Huopin");
+}
+
+// What a containment search compares: the price as its shown text, other columns as stored.
+QString searchedText(const QString& column)
+{
+    return column == u"hRukujia" ? QStringLiteral("numtext(hRukujia)") : column;
+}
+
+} // namespace
+
+ResultSet EmptyGoods(const Database& db)
+{
+    return db.query(selectGoods() + QStringLiteral(" where hNo=''"));
+}
+
+ResultSet AllGoods(const Database& db, const QString& orderColumn)
+{
+    return db.query(selectGoods() + QStringLiteral(" order by ") + checkedColumn(orderColumn));
+}
+
+ResultSet SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn)
+{
+    return db.query(selectGoods() + QStringLiteral(" where ") + searchedText(checkedColumn(column))
+                        + QStringLiteral(" like '%' || ? || '%' order by ") + checkedColumn(orderColumn),
+                    {text});
+}

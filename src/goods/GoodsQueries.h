@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QString>
+
+class Database;
+
+// The goods lists the windows show, with the grid's aliases (GoodsGridColumns). Column
+// names must be Huopin columns from SortOptions; any other name throws DbError, so text
+// typed by the operator can never reach the statement as SQL.
+
+// No goods at all: the header and nothing else, for a list that starts out empty.
+ResultSet EmptyGoods(const Database& db);
+
+// Every goods, in orderColumn order.
+ResultSet AllGoods(const Database& db, const QString& orderColumn = QStringLiteral("hNo"));
+
+// The goods whose column contains text (LIKE, so "%" and "_" in text are wildcards and
+// letter case is ignored). Empty text lists every goods with a value in the column. A
+// price is matched as the grid writes it, so "12" finds 12, 112 and 12.5.
+ResultSet SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn);
+inline ResultSet SearchGoods(const Database& db, const QString& column, const QString& text)
+{
+    return SearchGoods(db, column, text, column);
+}

@@ -1,0 +1,192 @@
+#include "frmchahuo.h"
+
+#include "AppContext.h"
+#include "DbError.h"
+#include "GoodsQueries.h"
+#include "ResultGrid.h"
+#include "SortOptions.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false); // Enter follows the window's own key rules
+    return b;
+}
+
+QComboBox* optionList(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(false);
+    AddSortOptions(box);
+    return box;
+}
+
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+const QString& columnOf(const QComboBox* box)
+{
+    return SortOptions.at(size_t(std::max(box->currentIndex(), 0))).column;
+}
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("frmchahuo"));
+    setWindowTitle(QStringLiteral("货品查询"));
+    MakeFixedDialog(this);
+
+    QGroupBox* Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
+    cmbCha = optionList(Frame1, QStringLiteral("cmbCha"));
+    cmbCha->installEventFilter(this);
+    txtCha = new QLineEdit(Frame1);
+    txtCha->setObjectName(QStringLiteral("txtCha"));
+    txtCha->installEventFilter(this);
+    txtCha->setMinimumWidth(200);
+    cmdcha = button(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
+    cmdQuan = button(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
+    auto* searchLine = new QHBoxLayout(Frame1);
+    searchLine->addWidget(cmbCha);
+    searchLine->addWidget(txtCha, 1);
+    searchLine->addWidget(cmdcha);
+    searchLine->addWidget(cmdQuan);
+
+    QGroupBox* Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("选择排序"));
+    cmbPaixu = optionList(Frame2, QStringLiteral("cmbPaixu"));
+    cmdPaixu = button(Frame2, QStringLiteral("cmdPaixu"), QStringLiteral("排序(&P)"));
+    auto* sortLine = new QHBoxLayout(Frame2);
+    sortLine->addWidget(cmbPaixu);
+    sortLine->addWidget(cmdPaixu);
+
+    QGroupBox* Frame3 = frame(this, QStringLiteral("Frame3"), QStringLiteral("搜索结果"));
+    Grid1 = new ResultGrid(Frame3);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setMinimumSize(820, 340);
+    auto* resultBox = new QVBoxLayout(Frame3);
+    resultBox->addWidget(Grid1);
+
+    cmdDaoChu = button(this, QStringLiteral("cmdDaoChu"), QStringLiteral("导出(&D)"));
+    cmdQing = button(this, QStringLiteral("cmdQing"), QStringLiteral("清空(&D)"));
+    cmdClose = button(this, QStringLiteral("cmdClose"), QStringLiteral("关闭(&C)"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame1, 1);
+    top->addWidget(Frame2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdDaoChu);
+    buttons->addWidget(cmdQing);
+    buttons->addWidget(cmdClose);
+    auto* window = new QVBoxLayout(this);
+    window->addLayout(top);
+    window->addWidget(Frame3);
+    window->addLayout(buttons);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdcha, &QPushButton::clicked, this, &frmchahuo::search);
+    connect(cmdQuan, &QPushButton::clicked, this, &frmchahuo::showAll);
+    connect(cmdQing, &QPushButton::clicked, this, &frmchahuo::clearList);
+    connect(cmdPaixu, &QPushButton::clicked, this, &frmchahuo::sortList);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+
+    clearList();
+}
+
+bool frmchahuo::load(const std::function<ResultSet()>& query)
+{
+    try {
+        LoadGrid(*Grid1, query());
+        return true;
+    } catch (const DbError& e) {
+        ShowFailure(*ctx_.dialogs, this, e.text());
+        return false;
+    }
+}
+
+void frmchahuo::search()
+{
+    const QString column = columnOf(cmbCha);
+    const QString text = txtCha->text().trimmed();
+    if (load([&] { return SearchGoods(ctx_.database(), column, text); })) {
+        listing_ = Listing::Search;
+        searchColumn_ = column;
+        searchText_ = text;
+    }
+}
+
+void frmchahuo::showAll()
+{
+    if (load([&] { return AllGoods(ctx_.database()); }))
+        listing_ = Listing::All;
+}
+
+void frmchahuo::clearList()
+{
+    if (load([&] { return EmptyGoods(ctx_.database()); }))
+        listing_ = Listing::Empty;
+}
+
+void frmchahuo::sortList()
+{
+    const QString order = columnOf(cmbPaixu);
+    switch (listing_) {
+    case Listing::Empty:
+        break; // nothing listed, nothing to sort
+    case Listing::All:
+        load([&] { return AllGoods(ctx_.database(), order); });
+        break;
+    case Listing::Search:
+        load([&] { return SearchGoods(ctx_.database(), searchColumn_, searchText_, order); });
+        break;
+    }
+}
+
+bool frmchahuo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!isEnter(event) || (watched != cmbCha && watched != txtCha))
+        return QDialog::eventFilter(watched, event);
+    if (watched == cmbCha)
+        txtCha->setFocus();
+    else if (!txtCha->text().trimmed().isEmpty())
+        search();
+    return true;
+}
+
+void frmchahuo::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no cancel button: only Close and the close box end it.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void OpenGoodsQuery(AppContext& ctx, QWidget* parent)
+{
+    frmchahuo window(ctx, parent);
+    window.exec();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class ResultGrid;
+struct AppContext;
+
+// The goods query window: a containment search on one goods column, the whole list, and
+// re-sorting whatever list is shown.
+class frmchahuo : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmchahuo(AppContext& ctx, QWidget* parent = nullptr);
+
+    void search();
+    void showAll();
+    void clearList();
+    void sortList();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The list on show, so that sorting repeats it with its own condition.
+    enum class Listing { Empty, All, Search };
+
+    bool load(const std::function<ResultSet()>& query);
+
+    AppContext& ctx_;
+    QComboBox* cmbCha;
+    QLineEdit* txtCha;
+    QPushButton* cmdcha;
+    QPushButton* cmdQuan;
+    QComboBox* cmbPaixu;
+    QPushButton* cmdPaixu;
+    ResultGrid* Grid1;
+    QPushButton* cmdDaoChu;
+    QPushButton* cmdQing;
+    QPushButton* cmdClose;
+
+    Listing listing_ = Listing::Empty;
+    QString searchColumn_;
+    QString searchText_;
+};
+
+// Opens a fresh goods query window modally over parent.
+void OpenGoodsQuery(AppContext& ctx, QWidget* parent);
