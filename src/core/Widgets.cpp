@@ -3,7 +3,9 @@
 #include "AppContext.h"
 #include "LinkLabel.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family, double points)
@@ -19,6 +21,22 @@ QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, co
         label->setFont(font);
     }
     return label;
+}
+
+QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool IsEnterKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour)

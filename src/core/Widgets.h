@@ -4,12 +4,21 @@
 
 class QWidget;
 class QLabel;
+class QPushButton;
+class QEvent;
 class LinkLabel;
 struct AppContext;
 
 // A label named for tests, with an optional font family and point size.
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family = {},
                    double points = 0);
+
+// A button named for tests. It never acts as the default button: Enter follows each
+// window's own key rules.
+QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption);
+
+// True for a key press of Enter or Return.
+bool IsEnterKey(const QEvent* event);
 
 // The home-page link: red or blue underlined text that opens the address in a browser.
 LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour);

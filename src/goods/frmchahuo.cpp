@@ -16,14 +16,6 @@
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter follows the window's own key rules
-    return b;
-}
-
 QComboBox* optionList(QWidget* parent, const QString& name)
 {
     auto* box = new QComboBox(parent);
@@ -45,14 +37,6 @@ const QString& columnOf(const QComboBox* box)
     return SortOptions.at(size_t(std::max(box->currentIndex(), 0))).column;
 }
 
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
@@ -68,8 +52,8 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     txtCha->setObjectName(QStringLiteral("txtCha"));
     txtCha->installEventFilter(this);
     txtCha->setMinimumWidth(200);
-    cmdcha = button(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
-    cmdQuan = button(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
+    cmdcha = NamedButton(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
+    cmdQuan = NamedButton(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
     auto* searchLine = new QHBoxLayout(Frame1);
     searchLine->addWidget(cmbCha);
     searchLine->addWidget(txtCha, 1);
@@ -78,7 +62,7 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
 
     QGroupBox* Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("选择排序"));
     cmbPaixu = optionList(Frame2, QStringLiteral("cmbPaixu"));
-    cmdPaixu = button(Frame2, QStringLiteral("cmdPaixu"), QStringLiteral("排序(&P)"));
+    cmdPaixu = NamedButton(Frame2, QStringLiteral("cmdPaixu"), QStringLiteral("排序(&P)"));
     auto* sortLine = new QHBoxLayout(Frame2);
     sortLine->addWidget(cmbPaixu);
     sortLine->addWidget(cmdPaixu);
@@ -90,9 +74,9 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     auto* resultBox = new QVBoxLayout(Frame3);
     resultBox->addWidget(Grid1);
 
-    cmdDaoChu = button(this, QStringLiteral("cmdDaoChu"), QStringLiteral("导出(&D)"));
-    cmdQing = button(this, QStringLiteral("cmdQing"), QStringLiteral("清空(&D)"));
-    cmdClose = button(this, QStringLiteral("cmdClose"), QStringLiteral("关闭(&C)"));
+    cmdDaoChu = NamedButton(this, QStringLiteral("cmdDaoChu"), QStringLiteral("导出(&D)"));
+    cmdQing = NamedButton(this, QStringLiteral("cmdQing"), QStringLiteral("清空(&D)"));
+    cmdClose = NamedButton(this, QStringLiteral("cmdClose"), QStringLiteral("关闭(&C)"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(Frame1, 1);
@@ -168,7 +152,7 @@ void frmchahuo::sortList()
 
 bool frmchahuo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isEnter(event) || (watched != cmbCha && watched != txtCha))
+    if (!IsEnterKey(event) || (watched != cmbCha && watched != txtCha))
         return QDialog::eventFilter(watched, event);
     if (watched == cmbCha)
         txtCha->setFocus();

@@ -35,19 +35,6 @@ QComboBox* listBox(QWidget* parent, const QString& name)
     return box;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter follows the window's own key rules
-    return b;
-}
-
-bool isEnter(const QKeyEvent* event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
@@ -73,9 +60,9 @@ frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
 
     auto* Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    cmdadd = button(Frame1, QStringLiteral("cmdadd"), QStringLiteral("添加(&M)"));
-    cmdqing = button(Frame1, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
-    cmdclose = button(Frame1, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
+    cmdadd = NamedButton(Frame1, QStringLiteral("cmdadd"), QStringLiteral("添加(&M)"));
+    cmdqing = NamedButton(Frame1, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
+    cmdclose = NamedButton(Frame1, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
     auto* buttons = new QHBoxLayout(Frame1);
     buttons->addStretch();
     buttons->addWidget(cmdadd);
@@ -150,7 +137,7 @@ bool frmjinhuo::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == txthNo && isEnter(key)) {
+        if (watched == txthNo && IsEnterKey(key)) {
             if (!txthNo->text().trimmed().isEmpty())
                 lookUpGoods();
             return true;
@@ -164,7 +151,7 @@ bool frmjinhuo::eventFilter(QObject* watched, QEvent* event)
 // True when the key must not reach the quantity box.
 bool frmjinhuo::quantityKeyFiltered(QKeyEvent* event)
 {
-    if (isEnter(event)) {
+    if (IsEnterKey(event)) {
         if (!txthNum->text().trimmed().isEmpty())
             txthRen->setFocus();
         return true;

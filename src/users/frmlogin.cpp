@@ -13,26 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false); // Enter follows the window's own key rules
-    return b;
-}
-
-bool isEnter(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-} // namespace
-
 frmlogin::frmlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("frmlogin"));
@@ -49,8 +29,8 @@ frmlogin::frmlogin(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx
     txtpassword->setEchoMode(QLineEdit::Password);
     txtpassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", as the shop is used to
     txtpassword->installEventFilter(this);
-    cmdlogin = button(this, QStringLiteral("cmdlogin"), QStringLiteral("登陆(&L)"));
-    cmdclose = button(this, QStringLiteral("cmdclose"), QStringLiteral("退出(&Q)"));
+    cmdlogin = NamedButton(this, QStringLiteral("cmdlogin"), QStringLiteral("登陆(&L)"));
+    cmdclose = NamedButton(this, QStringLiteral("cmdclose"), QStringLiteral("退出(&Q)"));
     connect(cmdlogin, &QPushButton::clicked, this, &frmlogin::signIn);
     connect(cmdclose, &QPushButton::clicked, this, &frmlogin::quit);
 
@@ -102,7 +82,7 @@ void frmlogin::fillOperators()
 
 bool frmlogin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!isEnter(event))
+    if (!IsEnterKey(event))
         return QDialog::eventFilter(watched, event);
     if (watched == cmbcaozuoyuan)
         txtpassword->setFocus();
