@@ -11,7 +11,7 @@ namespace {
 // would cost more than reading it.
 constexpr int sampledRecords = 50;
 constexpr int widestColumn = 280;
-constexpr int cellPadding = 14;
+constexpr int cellPadding = 24;
 
 bool isNumber(const QVariant& value)
 {
@@ -125,6 +125,7 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultM
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true); // no empty strip after the last column
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
 
