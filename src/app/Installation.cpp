@@ -58,15 +58,21 @@ QString AdministratorProblem(const QString& name, const QString& password)
     return {};
 }
 
+void RefuseExistingDataFile(const QString& folder)
+{
+    const QString dataFile = QDir(folder).filePath(Settings::dataFileName());
+    if (QFileInfo::exists(dataFile))
+        throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(QDir::toNativeSeparators(dataFile)));
+}
+
 void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo)
 {
     const QString problem = AdministratorProblem(adminName, adminPassword);
     if (!problem.isEmpty())
         throw DbError(problem);
+    RefuseExistingDataFile(folder);
     const QDir dir(folder);
     const QString dataFile = dir.filePath(Settings::dataFileName());
-    if (QFileInfo::exists(dataFile))
-        throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(QDir::toNativeSeparators(dataFile)));
     const QString settingsFile = dir.filePath(Settings::fileName());
     const Settings settings = settingsFor(settingsFile);
     try {

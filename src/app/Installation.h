@@ -8,5 +8,8 @@
 // same password. Refuses to touch an existing config.dll. Throws DbError or SettingsError.
 void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo);
 
+// Throws DbError when folder already holds a config.dll, which is never overwritten.
+void RefuseExistingDataFile(const QString& folder);
+
 // The checks on the first administrator's name and password; empty text when both are fine.
 QString AdministratorProblem(const QString& name, const QString& password);

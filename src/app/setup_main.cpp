@@ -53,8 +53,7 @@ int main(int argc, char* argv[])
 
     try {
         const QString dir = parser.value(folder);
-        if (QFileInfo::exists(QDir(dir).filePath(Settings::dataFileName())))
-            throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(QDir(dir).filePath(Settings::dataFileName())));
+        RefuseExistingDataFile(dir); // before asking for anything
         QString name = parser.value(admin);
         if (name.isEmpty()) {
             say(QStringLiteral("管理员名称: "));
