@@ -55,7 +55,7 @@ void check(sqlite3* db, int rc, int expected)
 
 // Goods with names, categories and prices varied enough that sorting and searching work
 // as on a real shop; one in three has no remark.
-void fillShop(const Database& db, int count)
+void fillShop(Database& db, int count)
 {
     static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
     static const char* const styles[] = {"纯棉", "修身", "宽松", "商务", "休闲", "加绒", "高腰"};

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "Database.h"
+#include "Operators.h"
 
 #include <QDate>
 #include <cmath>
@@ -36,7 +37,7 @@ const DemoGoods goods[] = {
     {"PS002", "配饰", "真皮腰带", "110 cm", "条", "海澜之家", 16, 2, 45.8, 98, "礼盒装"},
 };
 
-void addLists(const Database& db)
+void addLists(Database& db)
 {
     for (const char* name : {"男装", "女装", "童装", "鞋类", "配饰"})
         db.exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
@@ -46,7 +47,7 @@ void addLists(const Database& db)
         db.exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
 }
 
-void addGoods(const Database& db, const DemoGoods& g)
+void addGoods(Database& db, const DemoGoods& g)
 {
     const double stock = g.bought - g.sold;
     const QString remark = g.remark ? QString::fromUtf8(g.remark) : QStringLiteral("有待添加中...");
@@ -58,7 +59,7 @@ void addGoods(const Database& db, const DemoGoods& g)
 }
 
 // Two deliveries and a sale of each goods, spread over the last four weeks.
-void addMovements(const Database& db, const DemoGoods& g, int index)
+void addMovements(Database& db, const DemoGoods& g, int index)
 {
     const QDate today = QDate::currentDate();
     const QString no = QString::fromUtf8(g.no);
@@ -77,7 +78,7 @@ void addMovements(const Database& db, const DemoGoods& g, int index)
 
 } // namespace
 
-void AddDemoShop(const Database& db, const QString& operatorDigest)
+void AddDemoShop(Database& db, const QString& operatorPassword)
 {
     addLists(db);
     int index = 0;
@@ -85,6 +86,5 @@ void AddDemoShop(const Database& db, const QString& operatorDigest)
         addGoods(db, g);
         addMovements(db, g, index++);
     }
-    db.exec(QStringLiteral("insert into admin (caozuoyuan, mima, isguanli) values (?, ?, ?)"),
-            {QStringLiteral("xiaoli"), operatorDigest, false});
+    AddOperator(db, QStringLiteral("xiaoli"), operatorPassword, false);
 }

@@ -5,5 +5,5 @@
 class Database;
 
 // A small clothing shop to look at: lists, a dozen goods, purchases, sales over the last
-// weeks, and the plain operator "xiaoli" who signs in with operatorDigest.
-void AddDemoShop(const Database& db, const QString& operatorDigest);
+// weeks, and the plain operator "xiaoli" who signs in with operatorPassword.
+void AddDemoShop(Database& db, const QString& operatorPassword);

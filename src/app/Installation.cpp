@@ -2,9 +2,10 @@
 
 #include "DbError.h"
 #include "DemoData.h"
-#include "Md5Hex.h"
+#include "Operators.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "Text.h"
 #include "Transaction.h"
 
 #include <QDir>
@@ -35,14 +36,13 @@ Settings settingsFor(const QString& path)
     return s;
 }
 
-void fill(const Database& db, const QString& adminName, const QString& adminPassword, bool demo)
+void fill(Database& db, const QString& adminName, const QString& adminPassword, bool demo)
 {
     CreateSchema(db);
     Transaction tx(db);
-    db.exec(QStringLiteral("insert into admin (caozuoyuan, mima, isguanli) values (?, ?, ?)"),
-            {adminName.trimmed(), Md5Hex(adminPassword.trimmed()), true});
+    AddOperator(db, TrimBlanks(adminName), adminPassword, true);
     if (demo)
-        AddDemoShop(db, Md5Hex(adminPassword.trimmed()));
+        AddDemoShop(db, adminPassword);
     tx.commit();
 }
 
@@ -50,10 +50,10 @@ void fill(const Database& db, const QString& adminName, const QString& adminPass
 
 QString AdministratorProblem(const QString& name, const QString& password)
 {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty() || trimmed.size() > 20)
         return QStringLiteral("管理员名称须为 1 到 20 个字符");
-    if (password.trimmed().isEmpty())
+    if (TrimBlanks(password).isEmpty())
         return QStringLiteral("管理员密码不能为空");
     return {};
 }
@@ -76,7 +76,7 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     const QString settingsFile = dir.filePath(Settings::fileName());
     const Settings settings = settingsFor(settingsFile);
     try {
-        const Database db = Database::create(dataFile, settings.databasePassword);
+        Database db = Database::create(dataFile, settings.databasePassword);
         fill(db, adminName, adminPassword, demo);
         settings.save(settingsFile);
     } catch (...) {

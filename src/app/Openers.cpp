@@ -7,7 +7,7 @@
 WindowOpeners ShopWindows(AppContext& ctx)
 {
     return {
-        {QStringLiteral("hpcx"), [&ctx](QWidget* parent) { OpenGoodsQuery(ctx, parent); }},
-        {QStringLiteral("jhd"), [&ctx](QWidget* parent) { OpenPurchaseReceipt(ctx, parent); }},
+        {MenuEntry::GoodsQuery, [&ctx](QWidget* parent) { OpenGoodsQuery(ctx, parent); }},
+        {MenuEntry::PurchaseReceipt, [&ctx](QWidget* parent) { OpenPurchaseReceipt(ctx, parent); }},
     };
 }

@@ -19,9 +19,16 @@ int main(int argc, char* argv[])
     AppContext ctx;
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
+    ctx.folder = QCoreApplication::applicationDirPath();
 
-    if (!OpenDatabase(ctx, QCoreApplication::applicationDirPath(), {FillSortOptions, RunLogin}))
+    switch (OpenDatabase(ctx, {FillSortOptions, RunLogin})) {
+    case StartupOutcome::Failed:
+        return 1; // its message has been shown
+    case StartupOutcome::LoginLeft:
         return 0;
+    case StartupOutcome::SignedIn:
+        break;
+    }
     frmmain window(ctx, ShopWindows(ctx));
     window.RefreshOperatorDisplay();
     CentreOnScreen(&window);

@@ -243,10 +243,10 @@ void Database::configure(const QString& key)
 {
     // Without the cipher, keying is a no-op and the file would be written in the clear.
     if (query(QStringLiteral("PRAGMA cipher_version")).isEmpty())
-        throw DbError(QStringLiteral("the SQLite library in use is not SQLCipher; refusing to open the data file"));
+        throw DbError(QStringLiteral("程序所用的 SQLite 库不是 SQLCipher, 无法加密, 拒绝打开数据文件。"));
     const QByteArray k = key.toUtf8();
     if (k.isEmpty())
-        throw DbError(QStringLiteral("no database password is set"));
+        throw DbError(QStringLiteral("设置文件中没有数据库密码。"));
     const int rc = sqlite3_key(db_, k.constData(), int(k.size()));
     if (rc != SQLITE_OK)
         fail(db_, rc);
@@ -291,7 +291,7 @@ ResultSet Database::query(const QString& sql, const Params& params) const
     return result;
 }
 
-int Database::exec(const QString& sql, const Params& params) const
+int Database::exec(const QString& sql, const Params& params)
 {
     Statement st(db_, sql);
     st.bind(params);

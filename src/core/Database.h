@@ -27,7 +27,7 @@ public:
 
     ResultSet query(const QString& sql, const Params& params = {}) const;
     // Runs a statement that returns no rows; gives the number of rows changed.
-    int exec(const QString& sql, const Params& params = {}) const;
+    int exec(const QString& sql, const Params& params = {});
     qint64 lastInsertId() const;
 
     // Registers a one-argument SQL function that maps a value to text.

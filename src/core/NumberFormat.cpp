@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include "Text.h"
+
 #include <QLocale>
 #include <cmath>
 #include <cstdio>
@@ -71,9 +73,9 @@ double LeadingNumber(const QString& text)
     return number.isEmpty() ? 0.0 : std::strtod(number.constData(), nullptr);
 }
 
-bool IsWholeNumber(const QString& text)
+bool IsNumberText(const QString& text)
 {
-    const QString plain = text.trimmed();
+    const QString plain = TrimBlanks(text);
     int consumed = 0;
     const QByteArray number = numberPrefix(plain, &consumed);
     return !number.isEmpty() && consumed == plain.size() && std::isfinite(std::strtod(number.constData(), nullptr));

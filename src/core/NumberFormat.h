@@ -8,8 +8,8 @@
 // A number too large for a double gives an infinity, which callers must refuse.
 double LeadingNumber(const QString& text);
 
-// True when the whole trimmed text is one number as LeadingNumber reads it, and finite.
-bool IsWholeNumber(const QString& text);
+// True when the whole text, less blanks, is one number as LeadingNumber reads it, and finite.
+bool IsNumberText(const QString& text);
 
 // The general number form: at most 15 significant digits, no trailing zeros, no digit
 // grouping, exponent form (1E+15, 1E-05) from 1e15 up and below 1e-4; -0 is written 0.

@@ -129,9 +129,9 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultM
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
 
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { emit clicked(index.row() + 1); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { emit rowClicked(index.row() + 1); });
     connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit doubleClicked(index.row() + 1); });
+            [this](const QModelIndex& index) { emit rowDoubleClicked(index.row() + 1); });
 }
 
 int ResultGrid::rows() const

@@ -55,8 +55,8 @@ public:
 
 signals:
     // Grid rows as above; the blank row of an empty result is row 1.
-    void clicked(int row);
-    void doubleClicked(int row);
+    void rowClicked(int row);
+    void rowDoubleClicked(int row);
 
 private:
     friend void LoadGrid(ResultGrid& grid, ResultSet result);

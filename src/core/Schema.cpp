@@ -4,6 +4,8 @@
 #include "NumberFormat.h"
 #include "Transaction.h"
 
+#include <sqlcipher/sqlite3.h>
+
 namespace {
 
 // Names looked up by equality compare without letter case; dates are 'YYYY-MM-DD' text of
@@ -93,9 +95,25 @@ QString numberAsText(const QVariant& value)
     return value.typeId() == QMetaType::Double ? NumberText(value.toDouble()) : value.toString();
 }
 
+// A wrong key, a damaged file and a file of another kind all give the engine's one
+// "file is encrypted or is not a database"; say what to check before it.
+Database openKeyed(const QString& path, const QString& password)
+{
+    try {
+        return Database::open(path, password);
+    } catch (const DbError& e) {
+        if (e.code() != SQLITE_NOTADB)
+            throw;
+        throw DbError(QStringLiteral("无法打开数据文件 %1。请检查: 数据文件 config.dll 与设置文件 kestrova.ini 必须是同一套安装的 "
+                                     "(密码只保存在设置文件中); 数据文件也可能已损坏, 或者不是本系统的数据文件。\n\n%2")
+                          .arg(path, e.text()),
+                      e.code(), e.extendedCode());
+    }
+}
+
 } // namespace
 
-void CreateSchema(const Database& db)
+void CreateSchema(Database& db)
 {
     Transaction tx(db);
     for (const char* sql : schemaStatements)
@@ -113,12 +131,13 @@ void RegisterFunctions(Database& db)
 
 Database OpenDataFile(const QString& path, const QString& password)
 {
-    Database db = Database::open(path, password);
+    Database db = openKeyed(path, password);
     const int version = db.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
     if (version == 0)
-        throw DbError(QStringLiteral("%1 holds no Kestrova tables").arg(path));
+        throw DbError(QStringLiteral("数据文件 %1 中没有本系统的数据表。").arg(path));
     if (version > SchemaVersion)
-        throw DbError(QStringLiteral("%1 was written by a newer Kestrova (schema %2; this program knows %3)")
+        throw DbError(QStringLiteral("数据文件 %1 由较新版本的 Kestrova 写成 (数据结构版本 %2, 本程序只认识到 %3), "
+                                     "请使用新版程序打开。")
                           .arg(path).arg(version).arg(SchemaVersion));
     RegisterFunctions(db);
     return db;

@@ -8,7 +8,7 @@
 constexpr int SchemaVersion = 1;
 
 // Writes the seven tables into a new, empty data file.
-void CreateSchema(const Database& db);
+void CreateSchema(Database& db);
 
 // Opens an existing data file, checks that it holds this program's tables, and registers
 // the SQL functions the statements use.

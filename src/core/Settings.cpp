@@ -24,6 +24,30 @@ QString firstInstalled(const QStringList& candidates)
     return candidates.first();
 }
 
+// The value as the line in the file has it. QSettings reads an unquoted value with a
+// comma as a list, which toString() turns into empty text.
+QString rawLineValue(const QString& path, const QString& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed() == key)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+QString textValue(const QSettings& ini, const QString& key, const QString& fallback)
+{
+    const QVariant value = ini.value(key, fallback);
+    if (value.typeId() == QMetaType::QStringList)
+        return rawLineValue(ini.fileName(), key);
+    return value.toString();
+}
+
 } // namespace
 
 Settings Settings::defaults()
@@ -53,12 +77,12 @@ Settings Settings::load(const QString& path)
     if (ini.status() != QSettings::NoError)
         throw SettingsError(QStringLiteral("设置文件 %1 格式有误").arg(path));
     Settings s = defaults();
-    s.databasePassword = ini.value(keyPassword).toString();
-    s.notepadPath = ini.value(keyNotepad, s.notepadPath).toString();
-    s.calculatorPath = ini.value(keyCalculator, s.calculatorPath).toString();
-    s.homePageAddress = ini.value(keyHomePage, s.homePageAddress).toString();
-    s.makerNickname = ini.value(keyNickname, s.makerNickname).toString();
-    s.makerContact = ini.value(keyContact, s.makerContact).toString();
+    s.databasePassword = textValue(ini, keyPassword, {});
+    s.notepadPath = textValue(ini, keyNotepad, s.notepadPath);
+    s.calculatorPath = textValue(ini, keyCalculator, s.calculatorPath);
+    s.homePageAddress = textValue(ini, keyHomePage, s.homePageAddress);
+    s.makerNickname = textValue(ini, keyNickname, s.makerNickname);
+    s.makerContact = textValue(ini, keyContact, s.makerContact);
     if (s.databasePassword.isEmpty())
         throw SettingsError(QStringLiteral("设置文件 %1 中没有数据库密码 (%2)").arg(path, keyPassword));
     return s;

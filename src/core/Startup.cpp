@@ -2,36 +2,19 @@
 
 #include "AppContext.h"
 #include "DbError.h"
-#include "Schema.h"
 
-#include <QDir>
-
-namespace {
-
-void connect(AppContext& ctx, const QString& folder)
-{
-    const QDir dir(folder);
-    ctx.settings = Settings::load(dir.filePath(Settings::fileName()));
-    const QString dataFile = dir.filePath(Settings::dataFileName());
-    if (!QFileInfo::exists(dataFile))
-        throw DbError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(dataFile)));
-    ctx.db = OpenDataFile(dataFile, ctx.settings.databasePassword);
-}
-
-} // namespace
-
-bool OpenDatabase(AppContext& ctx, const QString& folder, const StartupSteps& steps)
+StartupOutcome OpenDatabase(AppContext& ctx, const StartupSteps& steps)
 {
     try {
-        connect(ctx, folder);
+        ctx.openDataFolder();
         if (steps.fillSortOptions)
             steps.fillSortOptions();
     } catch (const DbError& e) {
         ShowFailure(*ctx.dialogs, nullptr, e.text());
-        return false;
+        return StartupOutcome::Failed;
     } catch (const SettingsError& e) {
         ShowFailure(*ctx.dialogs, nullptr, e.text());
-        return false;
+        return StartupOutcome::Failed;
     }
-    return steps.signIn(ctx);
+    return steps.signIn(ctx) ? StartupOutcome::SignedIn : StartupOutcome::LoginLeft;
 }

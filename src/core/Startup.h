@@ -11,7 +11,9 @@ struct StartupSteps {
     std::function<bool(AppContext&)> signIn;
 };
 
-// Reads the settings in folder, opens the shared connection, fills the sort options and
+enum class StartupOutcome { SignedIn, Failed, LoginLeft };
+
+// Reads the settings in ctx.folder, opens the shared connection, fills the sort options and
 // runs the login. On any failure shows the system's or engine's text in the "Kestrova"
-// box and returns false, as it does when the login ends without a sign-in.
-bool OpenDatabase(AppContext& ctx, const QString& folder, const StartupSteps& steps);
+// box and answers Failed; a login ended without signing in answers LoginLeft.
+StartupOutcome OpenDatabase(AppContext& ctx, const StartupSteps& steps);

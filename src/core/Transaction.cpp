@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "DbError.h"
 
-Transaction::Transaction(const Database& db) : db_(db)
+Transaction::Transaction(Database& db) : db_(db)
 {
     db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
 }

@@ -6,7 +6,7 @@ class Database;
 // from the destructor.
 class Transaction {
 public:
-    explicit Transaction(const Database& db);
+    explicit Transaction(Database& db);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
@@ -14,6 +14,6 @@ public:
     void commit();
 
 private:
-    const Database& db_;
+    Database& db_;
     bool done_ = false;
 };

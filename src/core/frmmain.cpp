@@ -1,6 +1,7 @@
 #include "frmmain.h"
 
 #include "AppContext.h"
+#include "Guard.h"
 #include "Picture.h"
 #include "Widgets.h"
 #include "frmxtbb.h"
@@ -53,6 +54,8 @@ frmmain::frmmain(AppContext& ctx, WindowOpeners openers, QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrova"));
     resize(800, 560);
     buildMenu();
+    for ([[maybe_unused]] const auto& [name, opener] : openers_)
+        Q_ASSERT_X(entry(name), "frmmain", "an opener whose key is no menu entry");
     buildPicture();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -136,6 +139,16 @@ QAction* frmmain::entry(const QString& name) const
     return findChild<QAction*>(name);
 }
 
+QStringList frmmain::entryNames() const
+{
+    QStringList names;
+    for (const Menu& m : menuTable())
+        for (const Entry& e : m.entries)
+            if (qstrcmp(e.caption, "-") != 0)
+                names << QString::fromUtf8(e.name);
+    return names;
+}
+
 void frmmain::RefreshOperatorDisplay()
 {
     for (const QString& name : AdminEntries)
@@ -158,21 +171,23 @@ void frmmain::tick()
 
 void frmmain::open(const QString& name)
 {
-    if (name == u"tccx") {
+    if (name == MenuEntry::Quit) {
         close();
         QApplication::quit();
-    } else if (name == u"jsq") {
+    } else if (name == MenuEntry::Calculator) {
         StartTool(ctx_, this, ctx_.settings.calculatorPath);
-    } else if (name == u"jsb") {
+    } else if (name == MenuEntry::Notepad) {
         StartTool(ctx_, this, ctx_.settings.notepadPath);
-    } else if (name == u"xtbb") {
+    } else if (name == MenuEntry::Version) {
         frmxtbb dialog(this);
         dialog.exec();
-    } else if (name == u"zuozhe") {
+    } else if (name == MenuEntry::Maker) {
         frmzuozhe dialog(ctx_, this);
         dialog.exec();
     } else if (const auto it = openers_.find(name); it != openers_.end()) {
-        it->second(this);
+        Guarded(*ctx_.dialogs, this, [&] { it->second(this); });
+        // A window may have changed who is signed in (switch user).
+        RefreshOperatorDisplay();
     } else {
         Notice(*ctx_.dialogs, this, QStringLiteral("此功能尚未开放。"));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MenuEntries.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -11,7 +13,7 @@ struct AppContext;
 
 // Opens one window modally over the main window.
 using WindowOpener = std::function<void(QWidget* parent)>;
-// Openers by menu entry name ("jhd", "hpcx", …); the layers above core supply them.
+// Openers by menu entry name (MenuEntry); the layers above core supply them.
 using WindowOpeners = std::map<QString, WindowOpener>;
 
 // The main window: the menu every screen is opened from, the status line and the clock.
@@ -23,6 +25,8 @@ public:
     // Menu gating and status line from the session.
     void RefreshOperatorDisplay();
     QAction* entry(const QString& name) const;
+    // Every entry name of the menu, separators left out.
+    QStringList entryNames() const;
 
     static QString ClockText(const QDate& day);
 
@@ -41,5 +45,3 @@ private:
     QLabel* lblquanxian;
 };
 
-// The six entries enabled for administrators only.
-inline const QStringList AdminEntries = {"glyh", "xgmm", "sjbf", "tjzl", "xgzl", "hpcs"};

@@ -31,6 +31,11 @@ QString searchedText(const QString& column)
 
 } // namespace
 
+ResultSet GoodsByNumber(const Database& db, const QString& number)
+{
+    return db.query(QStringLiteral("select * from Huopin where hNo = ?"), {number});
+}
+
 ResultSet EmptyGoods(const Database& db)
 {
     return db.query(selectGoods() + QStringLiteral(" where hNo=''"));

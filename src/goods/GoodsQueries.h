@@ -10,6 +10,10 @@ class Database;
 // names must be Huopin columns from SortOptions; any other name throws DbError, so text
 // typed by the operator can never reach the statement as SQL.
 
+// The whole goods row (select *) of the goods number, without letter case; no record when
+// the number is not in the catalogue.
+ResultSet GoodsByNumber(const Database& db, const QString& number);
+
 // No goods at all: the header and nothing else, for a list that starts out empty.
 ResultSet EmptyGoods(const Database& db);
 

@@ -1,7 +1,5 @@
 #include "SortOptions.h"
 
-#include <QComboBox>
-
 std::array<SortOption, 6> SortOptions;
 
 void FillSortOptions()
@@ -14,11 +12,4 @@ void FillSortOptions()
         {QStringLiteral("按货品规格"), QStringLiteral("hGuige")},
         {QStringLiteral("按入库价"), QStringLiteral("hRukujia")},
     }};
-}
-
-void AddSortOptions(QComboBox* box)
-{
-    for (const SortOption& option : SortOptions)
-        box->addItem(option.caption);
-    box->setCurrentIndex(0);
 }

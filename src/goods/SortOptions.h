@@ -3,8 +3,6 @@
 #include <QString>
 #include <array>
 
-class QComboBox;
-
 // One goods search and sort choice: the caption shown and the Huopin column behind it.
 struct SortOption {
     QString caption;
@@ -16,6 +14,3 @@ struct SortOption {
 extern std::array<SortOption, 6> SortOptions;
 
 void FillSortOptions();
-
-// Puts the six captions into a drop-down list and selects the first.
-void AddSortOptions(QComboBox* box);

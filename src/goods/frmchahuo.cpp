@@ -1,16 +1,16 @@
 #include "frmchahuo.h"
 
 #include "AppContext.h"
-#include "DbError.h"
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
+#include "SortOptionBox.h"
 #include "SortOptions.h"
+#include "Text.h"
 #include "Widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,18 +39,13 @@ const QString& columnOf(const QComboBox* box)
 
 } // namespace
 
-frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmchahuo"), QStringLiteral("货品查询"), parent)
 {
-    setObjectName(QStringLiteral("frmchahuo"));
-    setWindowTitle(QStringLiteral("货品查询"));
-    MakeFixedDialog(this);
-
     QGroupBox* Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
     cmbCha = optionList(Frame1, QStringLiteral("cmbCha"));
-    cmbCha->installEventFilter(this);
     txtCha = new QLineEdit(Frame1);
     txtCha->setObjectName(QStringLiteral("txtCha"));
-    txtCha->installEventFilter(this);
     txtCha->setMinimumWidth(200);
     cmdcha = NamedButton(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
     cmdQuan = NamedButton(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
@@ -92,30 +87,26 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     window->addLayout(buttons);
     window->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdcha, &QPushButton::clicked, this, &frmchahuo::search);
-    connect(cmdQuan, &QPushButton::clicked, this, &frmchahuo::showAll);
-    connect(cmdQing, &QPushButton::clicked, this, &frmchahuo::clearList);
-    connect(cmdPaixu, &QPushButton::clicked, this, &frmchahuo::sortList);
+    onClick(cmdcha, [this] { search(); });
+    onClick(cmdQuan, [this] { showAll(); });
+    onClick(cmdQing, [this] { clearList(); });
+    onClick(cmdPaixu, [this] { sortList(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    onEnter(cmbCha, [this] { txtCha->setFocus(); });
+    onEnterIfFilled(txtCha, [this] { search(); });
 
     clearList();
 }
 
 bool frmchahuo::load(const std::function<ResultSet()>& query)
 {
-    try {
-        LoadGrid(*Grid1, query());
-        return true;
-    } catch (const DbError& e) {
-        ShowFailure(*ctx_.dialogs, this, e.text());
-        return false;
-    }
+    return guard([&] { LoadGrid(*Grid1, query()); });
 }
 
 void frmchahuo::search()
 {
     const QString column = columnOf(cmbCha);
-    const QString text = txtCha->text().trimmed();
+    const QString text = TrimBlanks(txtCha->text());
     if (load([&] { return SearchGoods(ctx_.database(), column, text); })) {
         listing_ = Listing::Search;
         searchColumn_ = column;
@@ -148,25 +139,6 @@ void frmchahuo::sortList()
         load([&] { return SearchGoods(ctx_.database(), searchColumn_, searchText_, order); });
         break;
     }
-}
-
-bool frmchahuo::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!IsEnterKey(event) || (watched != cmbCha && watched != txtCha))
-        return QDialog::eventFilter(watched, event);
-    if (watched == cmbCha)
-        txtCha->setFocus();
-    else if (!txtCha->text().trimmed().isEmpty())
-        search();
-    return true;
-}
-
-void frmchahuo::keyPressEvent(QKeyEvent* event)
-{
-    // The window has no cancel button: only Close and the close box end it.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void OpenGoodsQuery(AppContext& ctx, QWidget* parent)

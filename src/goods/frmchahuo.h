@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ResultSet.h"
+#include "ShopDialog.h"
 
-#include <QDialog>
 #include <functional>
 
 class QComboBox;
@@ -13,7 +13,7 @@ struct AppContext;
 
 // The goods query window: a containment search on one goods column, the whole list, and
 // re-sorting whatever list is shown.
-class frmchahuo : public QDialog {
+class frmchahuo : public ShopDialog {
     Q_OBJECT
 public:
     explicit frmchahuo(AppContext& ctx, QWidget* parent = nullptr);
@@ -23,17 +23,12 @@ public:
     void clearList();
     void sortList();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The list on show, so that sorting repeats it with its own condition.
     enum class Listing { Empty, All, Search };
 
     bool load(const std::function<ResultSet()>& query);
 
-    AppContext& ctx_;
     QComboBox* cmbCha;
     QLineEdit* txtCha;
     QPushButton* cmdcha;

@@ -16,7 +16,7 @@ QString engineNumberText(QString text)
 
 } // namespace
 
-BookingOutcome BookPurchase(const Database& db, const PurchaseEntry& entry)
+BookingOutcome BookPurchase(Database& db, const PurchaseEntry& entry)
 {
     Transaction tx(db);
     const ResultSet goods = db.query(QStringLiteral("select ID, hNum from Huopin where hNo = ?"), {entry.goodsNo});

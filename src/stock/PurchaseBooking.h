@@ -6,7 +6,7 @@
 class Database;
 
 // One delivery as the receipt window hands it over: texts already trimmed, quantity and
-// price already proven numbers (IsWholeNumber). Other text there is refused by the engine.
+// price already proven numbers (IsNumberText). Other text there is refused by the engine.
 struct PurchaseEntry {
     QDate date;
     QString goodsNo;
@@ -21,4 +21,4 @@ enum class BookingOutcome { Booked, UnknownGoods };
 // Books one delivery in one transaction: the purchase row, the goods' new stock and its
 // stock value at the catalogue price. Unknown goods store nothing. Throws DbError, after
 // which nothing is stored either.
-BookingOutcome BookPurchase(const Database& db, const PurchaseEntry& entry);
+BookingOutcome BookPurchase(Database& db, const PurchaseEntry& entry);

@@ -1,9 +1,11 @@
 #include "frmjinhuo.h"
 
 #include "AppContext.h"
-#include "DbError.h"
+#include "GoodsQueries.h"
 #include "NumberFormat.h"
+#include "ParameterLists.h"
 #include "PurchaseBooking.h"
+#include "Text.h"
 #include "Widgets.h"
 
 #include <QComboBox>
@@ -37,19 +39,16 @@ QComboBox* listBox(QWidget* parent, const QString& name)
 
 } // namespace
 
-frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmjinhuo"), QStringLiteral("进货单"), parent)
 {
-    setObjectName(QStringLiteral("frmjinhuo"));
-    setWindowTitle(QStringLiteral("进货单"));
-    MakeFixedDialog(this);
-
     // Created in reading order, which is also the Tab order.
     txthNo = textBox(this, QStringLiteral("txthNo"));
     txthName = textBox(this, QStringLiteral("txthName"));
-    cmb[0] = listBox(this, QStringLiteral("cmb0"));
-    cmb[1] = listBox(this, QStringLiteral("cmb1"));
+    cmb[0] = listBox(this, QStringLiteral("cmb(0)"));
+    cmb[1] = listBox(this, QStringLiteral("cmb(1)"));
     txthGuige = textBox(this, QStringLiteral("txthGuige"));
-    cmb[2] = listBox(this, QStringLiteral("cmb2"));
+    cmb[2] = listBox(this, QStringLiteral("cmb(2)"));
     txthNum = textBox(this, QStringLiteral("txthNum"));
     txtRukujia = textBox(this, QStringLiteral("txtRukujia"));
     dt = new QDateEdit(QDate::currentDate(), this);
@@ -70,11 +69,12 @@ frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     buttons->addWidget(cmdclose);
     buttons->addStretch();
 
-    connect(cmdadd, &QPushButton::clicked, this, &frmjinhuo::book);
-    connect(cmdqing, &QPushButton::clicked, this, &frmjinhuo::clearFields);
+    onClick(cmdadd, [this] { book(); });
+    onClick(cmdqing, [this] { clearFields(); });
     connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
-    txthNo->installEventFilter(this);
-    txthNum->installEventFilter(this);
+    onEnterIfFilled(txthNo, [this] { lookUpGoods(); });
+    enterMovesTo(txthNum, txthRen);
+    filterKeys(txthNum, [this](QKeyEvent* key) { return quantityKeyFiltered(key); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(NamedLabel(this, "Label1", "进货单", "隶书", 21.75), 0, 0, 1, 4, Qt::AlignCenter);
@@ -100,62 +100,20 @@ frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void frmjinhuo::showEvent(QShowEvent* event)
+void frmjinhuo::firstShow()
 {
-    QDialog::showEvent(event);
-    if (!filled_) {
-        filled_ = true;
-        fillLists();
+    const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
+    for (size_t i = 0; i < cmb.size(); ++i) {
+        cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
+        cmb[i]->setCurrentIndex(-1);
     }
-}
-
-void frmjinhuo::fillLists()
-{
-    const struct {
-        QComboBox* box;
-        QString sql;
-        QString column;
-    } lists[] = {
-        {cmb[0], QStringLiteral("select * from leibie"), QStringLiteral("leibie")},
-        {cmb[1], QStringLiteral("select * from danwei"), QStringLiteral("danwei")},
-        {cmb[2], QStringLiteral("select * from pinpai"), QStringLiteral("pinpai")},
-    };
-    try {
-        for (const auto& list : lists) {
-            const ResultSet rs = ctx_.database().query(list.sql);
-            for (int r = 0; r < rs.recordCount(); ++r)
-                list.box->addItem(rs.text(r, list.column));
-        }
-    } catch (const DbError& e) {
-        ShowFailure(*ctx_.dialogs, this, e.text());
-    }
-    for (QComboBox* box : cmb)
-        box->setCurrentIndex(-1);
-}
-
-bool frmjinhuo::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == txthNo && IsEnterKey(key)) {
-            if (!txthNo->text().trimmed().isEmpty())
-                lookUpGoods();
-            return true;
-        }
-        if (watched == txthNum && quantityKeyFiltered(key))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // True when the key must not reach the quantity box.
 bool frmjinhuo::quantityKeyFiltered(QKeyEvent* event)
 {
-    if (IsEnterKey(event)) {
-        if (!txthNum->text().trimmed().isEmpty())
-            txthRen->setFocus();
-        return true;
-    }
+    if (IsEnterKey(event))
+        return false; // the Enter rule of the box
     if (event->key() == Qt::Key_Backspace)
         return false;
     // Only typed characters are judged: navigation keys and shortcuts (Tab, Ctrl+V, …) carry
@@ -170,13 +128,7 @@ bool frmjinhuo::quantityKeyFiltered(QKeyEvent* event)
 
 void frmjinhuo::lookUpGoods()
 {
-    ResultSet rs;
-    try {
-        rs = ctx_.database().query(QStringLiteral("select * from Huopin where hNo = ?"), {txthNo->text().trimmed()});
-    } catch (const DbError& e) {
-        ShowFailure(*ctx_.dialogs, this, e.text());
-        return;
-    }
+    const ResultSet rs = GoodsByNumber(ctx_.database(), TrimBlanks(txthNo->text()));
     if (rs.isEmpty()) {
         Notice(*ctx_.dialogs, this, QStringLiteral("查无此编号!"));
         clearFields();
@@ -201,27 +153,21 @@ void frmjinhuo::refuse(const QString& text, QWidget* box)
 void frmjinhuo::book()
 {
     const PurchaseEntry entry{dt->date(),
-                              txthNo->text().trimmed(),
-                              txthRen->text().trimmed(),
-                              txtRukujia->text().trimmed(),
-                              txthNum->text().trimmed(),
-                              txtbak->text().trimmed()};
+                              TrimBlanks(txthNo->text()),
+                              TrimBlanks(txthRen->text()),
+                              TrimBlanks(txtRukujia->text()),
+                              TrimBlanks(txthNum->text()),
+                              TrimBlanks(txtbak->text())};
     if (entry.person.isEmpty())
         return refuse(QStringLiteral("进货人不能为空!"), txthRen);
     if (entry.quantity.isEmpty())
         return refuse(QStringLiteral("进货数量不能为空!"), txthNum);
-    if (!IsWholeNumber(entry.quantity))
+    if (!IsNumberText(entry.quantity))
         return refuse(QStringLiteral("进货数量必须是数字!"), txthNum);
-    if (!IsWholeNumber(entry.price))
+    if (!IsNumberText(entry.price))
         return refuse(QStringLiteral("入库价必须是数字!"), txtRukujia);
 
-    BookingOutcome outcome;
-    try {
-        outcome = BookPurchase(ctx_.database(), entry);
-    } catch (const DbError& e) {
-        ShowFailure(*ctx_.dialogs, this, e.text());
-        return;
-    }
+    const BookingOutcome outcome = BookPurchase(ctx_.database(), entry);
     if (outcome == BookingOutcome::UnknownGoods) {
         Notice(*ctx_.dialogs, this, QStringLiteral("货品信息里不包括此名称!请先填加货品信息。"));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ShopDialog.h"
+
 #include <array>
 
 class QComboBox;
@@ -11,7 +12,7 @@ class QPushButton;
 struct AppContext;
 
 // The purchase receipt: books deliveries of goods already in the catalogue.
-class frmjinhuo : public QDialog {
+class frmjinhuo : public ShopDialog {
     Q_OBJECT
 public:
     explicit frmjinhuo(AppContext& ctx, QWidget* parent = nullptr);
@@ -21,18 +22,15 @@ public:
     void clearFields();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void firstShow() override;
 
 private:
-    void fillLists();
     bool quantityKeyFiltered(QKeyEvent* event);
     void refuse(const QString& text, QWidget* box);
 
-    AppContext& ctx_;
     QLineEdit* txthNo;
     QLineEdit* txthName;
-    std::array<QComboBox*, 3> cmb; // category, unit, brand
+    std::array<QComboBox*, 3> cmb; // category, unit, brand: cmb(0) to cmb(2)
     QLineEdit* txthGuige;
     QLineEdit* txthNum;
     QLineEdit* txtRukujia;
@@ -42,7 +40,6 @@ private:
     QPushButton* cmdadd;
     QPushButton* cmdqing;
     QPushButton* cmdclose;
-    bool filled_ = false;
 };
 
 // Opens a fresh purchase receipt modally.

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Session.h"
-
-#include <QDialog>
-#include <optional>
+#include "ShopDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -12,7 +9,7 @@ struct AppContext;
 
 // The sign-in window: the only way into the program. Accepted after a successful sign-in;
 // any other ending (quit, close box) ends the program.
-class frmlogin : public QDialog {
+class frmlogin : public ShopDialog {
     Q_OBJECT
 public:
     explicit frmlogin(AppContext& ctx, QWidget* parent = nullptr);
@@ -21,20 +18,13 @@ public:
     void quit();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void firstShow() override;
 
 private:
-    void fillOperators();
-    std::optional<Session> matchingOperator(const QString& name, const QString& digest);
-
-    AppContext& ctx_;
     QComboBox* cmbcaozuoyuan;
     QLineEdit* txtpassword;
     QPushButton* cmdlogin;
     QPushButton* cmdclose;
-    bool filled_ = false;
 };
 
 // Shows the login window modally; true once an operator has signed in.

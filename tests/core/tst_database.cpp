@@ -249,7 +249,7 @@ void tst_database::openDataFileChecksVersion()
         OpenDataFile(path(QStringLiteral("empty.dll")), QStringLiteral("k"));
         QFAIL("opened a file without the shop's tables");
     } catch (const DbError& e) {
-        QVERIFY(e.text().contains(QStringLiteral("no Kestrova tables")));
+        QVERIFY(e.text().contains(QStringLiteral("没有本系统的数据表")));
     }
 }
 

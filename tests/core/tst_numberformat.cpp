@@ -97,7 +97,7 @@ void tst_numberformat::wholeNumber()
 {
     QFETCH(QString, text);
     QFETCH(bool, whole);
-    QCOMPARE(IsWholeNumber(text), whole);
+    QCOMPARE(IsNumberText(text), whole);
 }
 
 QTEST_GUILESS_MAIN(tst_numberformat)

@@ -257,8 +257,8 @@ void tst_resultgrid::clicksReportGridRows()
     LoadGrid(*grid_, shop_->db().query(allGoods));
     grid_->show();
     QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
-    QSignalSpy clicked(grid_.get(), &ResultGrid::clicked);
-    QSignalSpy doubleClicked(grid_.get(), &ResultGrid::doubleClicked);
+    QSignalSpy clicked(grid_.get(), &ResultGrid::rowClicked);
+    QSignalSpy doubleClicked(grid_.get(), &ResultGrid::rowDoubleClicked);
     const QPoint third = grid_->visualRect(grid_->model()->index(2, noColumn)).center();
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, third);
     QCOMPARE(clicked.size(), 1);

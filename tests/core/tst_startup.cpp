@@ -1,6 +1,7 @@
 #include "DbError.h"
 #include "Startup.h"
 #include "Installation.h"
+#include "Schema.h"
 #include "TestShop.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@ private slots:
     void failures_data();
     void failures();
     void successRunsTheStepsInOrder();
+    void loginLeftIsNoFailure();
+    void settingsTextWithComma();
+    void closedDatabaseIsAnEngineFailure();
     void settingsFileIsOwnerOnly();
     void installationRefusesToOverwrite();
 };
@@ -22,18 +26,19 @@ private slots:
 namespace {
 
 struct Outcome {
-    bool signedIn = false;
+    StartupOutcome result = StartupOutcome::Failed;
     QStringList steps;
 };
 
-Outcome start(AppContext& ctx, const QString& folder)
+Outcome start(AppContext& ctx, const QString& folder, bool signIn = true)
 {
     Outcome out;
     const StartupSteps steps{[&] { out.steps << "sort"; }, [&](AppContext&) {
                                  out.steps << "login";
-                                 return true;
+                                 return signIn;
                              }};
-    out.signedIn = OpenDatabase(ctx, folder, steps);
+    ctx.folder = folder;
+    out.result = OpenDatabase(ctx, steps);
     return out;
 }
 
@@ -53,6 +58,9 @@ void tst_startup::failures_data()
     QTest::newRow("no data file") << "no data file" << "找不到数据文件";
     QTest::newRow("wrong password") << "wrong password" << "file is encrypted or is not a database";
     QTest::newRow("foreign data file") << "foreign data file" << "file is encrypted or is not a database";
+    QTest::newRow("damaged data file") << "damaged data file" << "file is encrypted or is not a database";
+    QTest::newRow("empty database") << "empty database" << "没有本系统的数据表";
+    QTest::newRow("newer schema") << "newer schema" << "较新版本";
     QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
     QTest::newRow("settings without password") << "settings without password" << "没有数据库密码";
     QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件";
@@ -76,6 +84,19 @@ void tst_startup::failures()
     }
     if (fault == u"foreign data file")
         writeFile(dir.filePath(Settings::dataFileName()), "just some text, not a database");
+    if (fault == u"damaged data file") {
+        QFile f(dir.filePath(Settings::dataFileName()));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(64, '\x5a')); // the first page's salt and header: nothing decrypts any more
+    }
+    if (fault == u"empty database") {
+        QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
+        Database::create(dir.filePath(Settings::dataFileName()), password);
+    }
+    if (fault == u"newer schema") {
+        Database db = Database::open(dir.filePath(Settings::dataFileName()), password);
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion + 1));
+    }
     if (fault == u"no settings file")
         QVERIFY(QFile::remove(ini));
     if (fault == u"settings without password")
@@ -89,7 +110,7 @@ void tst_startup::failures()
     ctx.dialogs = &shop.dialogs;
     ctx.launcher = &shop.launcher;
     const Outcome out = start(ctx, shop.folder());
-    QVERIFY(!out.signedIn);
+    QCOMPARE(out.result, StartupOutcome::Failed);
     QVERIFY(out.steps.isEmpty());
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const auto& box = shop.dialogs.shown.first();
@@ -98,6 +119,41 @@ void tst_startup::failures()
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(!box.text.contains(password));
+    // The engine's own English comes after a sentence that tells the shop what to check.
+    if (reason.startsWith(u"file is"))
+        QVERIFY2(box.text.contains(QStringLiteral("kestrova.ini")) && box.text.indexOf(reason) > 0, qPrintable(box.text));
+}
+
+void tst_startup::loginLeftIsNoFailure()
+{
+    TestShop shop;
+    shop.ctx.db.reset();
+    AppContext ctx;
+    ctx.dialogs = &shop.dialogs;
+    const Outcome out = start(ctx, shop.folder(), false);
+    QCOMPARE(out.result, StartupOutcome::LoginLeft);
+    QVERIFY(shop.dialogs.shown.isEmpty());
+}
+
+void tst_startup::settingsTextWithComma()
+{
+    TestShop shop;
+    const QString ini = QDir(shop.folder()).filePath(Settings::fileName());
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[General]\ndatabasePassword=" + shop.ctx.settings.databasePassword.toLatin1()
+            + "\nmakerContact=QQ: 12345, \xe7\x94\xb5\xe8\xaf\x9d: 678\n");
+    f.close();
+    QCOMPARE(Settings::load(ini).makerContact, QStringLiteral("QQ: 12345, 电话: 678"));
+}
+
+void tst_startup::closedDatabaseIsAnEngineFailure()
+{
+    TestShop shop;
+    shop.ctx.closeDatabase();
+    QVERIFY_THROWS_EXCEPTION(DbError, shop.ctx.database());
+    shop.ctx.reopenDatabase();
+    QCOMPARE(shop.scalar(QStringLiteral("select caozuoyuan from admin")).toString(), QStringLiteral("admin"));
 }
 
 void tst_startup::successRunsTheStepsInOrder()
@@ -107,7 +163,7 @@ void tst_startup::successRunsTheStepsInOrder()
     AppContext ctx;
     ctx.dialogs = &shop.dialogs;
     const Outcome out = start(ctx, shop.folder());
-    QVERIFY(out.signedIn);
+    QCOMPARE(out.result, StartupOutcome::SignedIn);
     QCOMPARE(out.steps, (QStringList{"sort", "login"}));
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(ctx.database().query(QStringLiteral("select caozuoyuan from admin")).value(0, 0).toString(),

@@ -296,7 +296,7 @@ void tst_frmchahuo::closing_data()
     QTest::addColumn<bool>("closes");
     QTest::newRow("close button") << "button" << true;
     QTest::newRow("close box") << "box" << true;
-    QTest::newRow("escape key") << "escape" << false;
+    QTest::newRow("escape key") << "escape" << true;
 }
 
 void tst_frmchahuo::closing()

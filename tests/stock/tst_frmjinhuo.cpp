@@ -12,7 +12,7 @@
 namespace {
 
 const QStringList TextBoxes = {"txthNo", "txthName", "txthGuige", "txthNum", "txtRukujia", "txthRen", "txtbak"};
-const QStringList Combos = {"cmb0", "cmb1", "cmb2"};
+const QStringList Combos = {"cmb(0)", "cmb(1)", "cmb(2)"};
 
 // Doubles compared digit for digit: QCOMPARE's fuzzy compare would pass 0.30000000000000004 as 0.3.
 QByteArray exact(double value)
@@ -50,11 +50,11 @@ struct Receipt {
         type("txthRen", person);
     }
 
-    int purchases() const
+    int purchases()
     {
         return shop.db().query(QStringLiteral("select count(*) from jinhuojilu")).value(0, 0).toInt();
     }
-    ResultSet goods(const QString& no) const
+    ResultSet goods(const QString& no)
     {
         return shop.db().query(QStringLiteral("select hNum, hRukujia, jiecun from Huopin where hNo = ?"), {no});
     }
@@ -149,8 +149,8 @@ void tst_frmjinhuo::listFailureStillOpens()
     QCOMPARE(shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
     QVERIFY2(shop.dialogs.shown[0].text.contains("pinpai"), qPrintable(shop.dialogs.shown[0].text));
     QVERIFY(window.isVisible());
-    QCOMPARE(window.findChild<QComboBox*>("cmb0")->count(), 1);
-    QCOMPARE(window.findChild<QComboBox*>("cmb2")->currentText(), QString());
+    QCOMPARE(window.findChild<QComboBox*>("cmb(0)")->count(), 1);
+    QCOMPARE(window.findChild<QComboBox*>("cmb(2)")->currentText(), QString());
 }
 
 void tst_frmjinhuo::lookupFillsFields_data()
@@ -171,10 +171,10 @@ void tst_frmjinhuo::lookupFillsFields()
 
     QCOMPARE(r.shop.dialogs.shown.size(), 0);
     QCOMPARE(r.get("txthName")->text(), QStringLiteral("针织开衫"));
-    QCOMPARE(r.get<QComboBox>("cmb0")->currentText(), QStringLiteral("男装")); // not in the (empty) list
-    QCOMPARE(r.get<QComboBox>("cmb1")->currentText(), QStringLiteral("件"));
+    QCOMPARE(r.get<QComboBox>("cmb(0)")->currentText(), QStringLiteral("男装")); // not in the (empty) list
+    QCOMPARE(r.get<QComboBox>("cmb(1)")->currentText(), QStringLiteral("件"));
     QCOMPARE(r.get("txthGuige")->text(), QStringLiteral("L"));
-    QCOMPARE(r.get<QComboBox>("cmb2")->currentText(), QStringLiteral("森马"));
+    QCOMPARE(r.get<QComboBox>("cmb(2)")->currentText(), QStringLiteral("森马"));
     QCOMPARE(r.get("txtRukujia")->text(), QStringLiteral("72.5"));
     QCOMPARE(r.get("txtbak")->text(), QStringLiteral("有待添加中..."));
     QCOMPARE(r.get("txthNum")->text(), QString()); // the stock is not a delivery quantity
@@ -201,7 +201,7 @@ void tst_frmjinhuo::lookupShowsNullAsEmpty()
 void tst_frmjinhuo::unknownNumberClears()
 {
     Receipt r;
-    r.get<QComboBox>("cmb1")->setEditText("件");
+    r.get<QComboBox>("cmb(1)")->setEditText("件");
     r.type("txthName", "Cap");
     r.type("txthNum", "3");
     r.type("txthRen", "Wang");
@@ -519,8 +519,8 @@ void tst_frmjinhuo::clearEmptiesFieldsOnly()
     Receipt r;
     r.shop.addGoods("NZ001", 10, 20);
     r.fill("NZ001", "5", "20", "Wang");
-    r.get<QComboBox>("cmb0")->addItem("listed");
-    r.get<QComboBox>("cmb0")->setCurrentIndex(0);
+    r.get<QComboBox>("cmb(0)")->addItem("listed");
+    r.get<QComboBox>("cmb(0)")->setCurrentIndex(0);
     const QDate date(2023, 6, 1);
     r.get<QDateEdit>("dt")->setDate(date);
     r.click("cmdqing");
@@ -529,7 +529,7 @@ void tst_frmjinhuo::clearEmptiesFieldsOnly()
         QVERIFY2(r.get(name)->text().isEmpty(), qPrintable(name));
     for (const QString& name : Combos)
         QVERIFY2(r.get<QComboBox>(name)->currentText().isEmpty(), qPrintable(name));
-    QCOMPARE(r.get<QComboBox>("cmb0")->count(), 1);
+    QCOMPARE(r.get<QComboBox>("cmb(0)")->count(), 1);
     QCOMPARE(r.get<QDateEdit>("dt")->date(), date);
     QCOMPARE(r.shop.dialogs.shown.size(), 0);
 }

@@ -1,31 +1,28 @@
 #include "TestShop.h"
 
 #include "Installation.h"
-#include "Md5Hex.h"
-#include "Schema.h"
+#include "Locale.h"
+#include "Operators.h"
+#include "SortOptions.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLocale>
 #include <stdexcept>
-
-#include "Locale.h"
 
 TestShop::TestShop(bool demo)
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
     CreateInstallation(dir_.path(), QStringLiteral("admin"), QStringLiteral("pw"), demo);
-    ctx.settings = Settings::load(QDir(dir_.path()).filePath(Settings::fileName()));
-    ctx.db = OpenDataFile(QDir(dir_.path()).filePath(Settings::dataFileName()), ctx.settings.databasePassword);
+    ctx.folder = dir_.path();
+    ctx.openDataFolder();
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
+    FillSortOptions();
 }
 
 void TestShop::addOperator(const QString& name, const QString& password, bool admin)
 {
-    db().exec(QStringLiteral("insert into admin (caozuoyuan, mima, isguanli) values (?, ?, ?)"),
-              {name, Md5Hex(password.trimmed()), admin});
+    AddOperator(db(), name, password, admin);
 }
 
 qint64 TestShop::addGoods(const QString& no, double num, double price, const QString& name)
@@ -34,6 +31,12 @@ qint64 TestShop::addGoods(const QString& no, double num, double price, const QSt
                              "hBak, jiecun) values (?, '男装', ?, 'L', '件', '森马', ?, ?, '有待添加中...', ?)"),
               {no, name, num, price, num * price});
     return db().lastInsertId();
+}
+
+QVariant TestShop::scalar(const QString& sql, const Params& params)
+{
+    const ResultSet rs = db().query(sql, params);
+    return rs.isEmpty() ? QVariant() : rs.value(0, 0);
 }
 
 void PinTestLocale()

@@ -4,21 +4,23 @@
 #include "ScriptedDialogs.h"
 
 #include <QTemporaryDir>
-#include <memory>
 
-// A fresh installation in a temporary folder, opened as the program opens it, with
-// scripted dialogs and a fake launcher. The administrator is "admin" with password "pw".
+// A fresh installation in a temporary folder, opened as the program opens it (settings,
+// shared connection, sort options), with scripted dialogs and a fake launcher. The
+// administrator is "admin" with password "pw".
 class TestShop {
 public:
     explicit TestShop(bool demo = false);
 
     QString folder() const { return dir_.path(); }
-    const Database& db() const { return ctx.database(); }
+    Database& db() { return ctx.database(); }
 
-    // Adds an operator with the given password (digested as the program does).
+    // Adds an operator with the given password, as the program does.
     void addOperator(const QString& name, const QString& password, bool admin);
     // Adds a goods row; returns its ID.
     qint64 addGoods(const QString& no, double num, double price, const QString& name = QStringLiteral("T恤"));
+    // The first value of a statement's first row, for checking what was stored.
+    QVariant scalar(const QString& sql, const Params& params = {});
 
     AppContext ctx;
     ScriptedDialogs dialogs;

@@ -171,7 +171,7 @@ void tst_frmlogin::emptyOperatorListFails()
     window.show();
     QCOMPARE(window.findChild<QComboBox*>("cmbcaozuoyuan")->count(), 0);
     window.findChild<QLineEdit*>("txtpassword")->setText(QStringLiteral("pw"));
-    window.signIn();
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdlogin"), Qt::LeftButton);
     QCOMPARE(shop.dialogs.texts(), QStringList{"密码或管理权限有错误,请重新输入!"});
     QVERIFY(window.isVisible());
 }
@@ -197,7 +197,7 @@ void tst_frmlogin::engineFailureIsShownAndWindowStays()
     QCOMPARE(shop.dialogs.shown.first().icon, MessageIcon::None);
     QCOMPARE(shop.dialogs.shown.first().text, QStringLiteral("no such table: admin"));
     window.findChild<QLineEdit*>("txtpassword")->setText(QStringLiteral("pw"));
-    window.signIn();
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdlogin"), Qt::LeftButton);
     QCOMPARE(shop.dialogs.shown.size(), 2);
     QCOMPARE(shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
     QVERIFY(window.isVisible());

@@ -1,0 +1,60 @@
+#include "AppContext.h"
+
+#include "DbError.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+[[noreturn]] void notOpen()
+{
+    throw DbError(QStringLiteral("数据文件没有打开。"));
+}
+
+} // namespace
+
+Database& AppContext::database()
+{
+    if (!db)
+        notOpen();
+    return *db;
+}
+
+const Database& AppContext::database() const
+{
+    if (!db)
+        notOpen();
+    return *db;
+}
+
+QString AppContext::dataFilePath() const
+{
+    return QDir(folder).filePath(Settings::dataFileName());
+}
+
+QString AppContext::settingsFilePath() const
+{
+    return QDir(folder).filePath(Settings::fileName());
+}
+
+void AppContext::openDataFolder()
+{
+    settings = Settings::load(settingsFilePath());
+    reopenDatabase();
+}
+
+void AppContext::closeDatabase()
+{
+    db.reset();
+}
+
+void AppContext::reopenDatabase()
+{
+    db.reset();
+    const QString path = dataFilePath();
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
+    db = OpenDataFile(path, settings.databasePassword);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The names of the main menu's entries (their objectNames). Openers are keyed by these, so
+// a window is tied to its entry by a name the compiler checks.
+namespace MenuEntry {
+inline const QString UserAdmin = QStringLiteral("glyh");
+inline const QString PasswordChange = QStringLiteral("xgmm");
+inline const QString SwitchUser = QStringLiteral("zx");
+inline const QString Backup = QStringLiteral("sjbf");
+inline const QString Quit = QStringLiteral("tccx");
+inline const QString PurchaseReceipt = QStringLiteral("jhd");
+inline const QString NewGoods = QStringLiteral("tjzl");
+inline const QString GoodsQuery = QStringLiteral("hpcx");
+inline const QString GoodsMaintenance = QStringLiteral("xgzl");
+inline const QString ParameterLists = QStringLiteral("hpcs");
+inline const QString Sales = QStringLiteral("xsjs");
+inline const QString SalesRecords = QStringLiteral("xsjl");
+inline const QString StockView = QStringLiteral("ckkc");
+inline const QString PurchaseRecords = QStringLiteral("jhjl");
+inline const QString Calculator = QStringLiteral("jsq");
+inline const QString Notepad = QStringLiteral("jsb");
+inline const QString Maker = QStringLiteral("zuozhe");
+inline const QString Version = QStringLiteral("xtbb");
+} // namespace MenuEntry
+
+// The six entries enabled for administrators only.
+inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
+                                         MenuEntry::NewGoods,         MenuEntry::GoodsMaintenance,
+                                         MenuEntry::ParameterLists};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The text less leading and trailing blanks, where a blank is a space and nothing else:
+// tabs, no-break and full-width spaces are part of what was typed (a password digested
+// with them must keep its old digest).
+QString TrimBlanks(const QString& text);

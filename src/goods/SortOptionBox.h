@@ -1,0 +1,6 @@
+#pragma once
+
+class QComboBox;
+
+// Puts the six sort option captions into a drop-down list and selects the first.
+void AddSortOptions(QComboBox* box);
