@@ -172,6 +172,19 @@ void ResultGrid::setCurrentRow(int row)
                                                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void ResultModel::replaceRecord(int record, const ResultSet& row)
+{
+    if (record < 0 || record >= result_.recordCount())
+        return;
+    result_.replaceRecord(record, row);
+    emit dataChanged(index(record, 0), index(record, columnCount() - 1));
+}
+
+void ResultGrid::replaceRow(int row, const ResultSet& record)
+{
+    model_->replaceRecord(row - 1, record);
+}
+
 void ResultGrid::removeRow(int row)
 {
     const int records = model_->result().recordCount();

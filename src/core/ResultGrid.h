@@ -22,6 +22,7 @@ public:
     const ResultSet& result() const { return result_; }
     void setResult(ResultSet result);
     void removeRecord(int record);
+    void replaceRecord(int record, const ResultSet& row);
 
 private:
     ResultSet result_;
@@ -52,6 +53,9 @@ public:
     // and the current row stays on a neighbour. The last record leaves one blank row.
     // Row 0 and rows outside the records are ignored.
     void removeRow(int row);
+    // Rewrites one record row in place from the first record of record (the same select
+    // list), for a record changed elsewhere; the current row stays. Other rows are ignored.
+    void replaceRow(int row, const ResultSet& record);
 
 signals:
     // Grid rows as above; the blank row of an empty result is row 1.

@@ -33,6 +33,14 @@ void ResultSet::removeRecord(int record)
     values_.erase(first, first + fieldCount());
 }
 
+void ResultSet::replaceRecord(int record, const ResultSet& row)
+{
+    if (row.fieldCount() != fieldCount() || row.isEmpty())
+        throw DbError(QStringLiteral("replacement row does not fit the result"));
+    for (int f = 0; f < fieldCount(); ++f)
+        values_[size_t(record) * size_t(fieldCount()) + size_t(f)] = row.value(0, f);
+}
+
 QString displayText(const QVariant& value)
 {
     switch (value.typeId()) {

@@ -29,6 +29,8 @@ public:
 
     void append(QVariant value) { values_.push_back(std::move(value)); }
     void removeRecord(int record);
+    // Puts the first record of row (same fields) in place of record.
+    void replaceRecord(int record, const ResultSet& row);
 
 private:
     QStringList names_;

@@ -36,6 +36,11 @@ ResultSet GoodsByNumber(const Database& db, const QString& number)
     return db.query(QStringLiteral("select * from Huopin where hNo = ?"), {number});
 }
 
+int DeleteGoods(Database& db, qint64 id)
+{
+    return db.exec(QStringLiteral("delete from Huopin where ID = ?"), {id});
+}
+
 ResultSet EmptyGoods(const Database& db)
 {
     return db.query(selectGoods() + QStringLiteral(" where hNo=''"));

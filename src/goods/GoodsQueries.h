@@ -14,6 +14,10 @@ class Database;
 // the number is not in the catalogue.
 ResultSet GoodsByNumber(const Database& db, const QString& number);
 
+// Removes one goods row by its ID; its purchase and sales records stay. Gives the number
+// of rows removed (0 when it was gone already).
+int DeleteGoods(Database& db, qint64 id);
+
 // No goods at all: the header and nothing else, for a list that starts out empty.
 ResultSet EmptyGoods(const Database& db);
 
