@@ -1,3 +1,5 @@
+#include "DbError.h"
+#include "Openers.h"
 #include "TestShop.h"
 #include "frmmain.h"
 #include "frmzuozhe.h"
@@ -17,6 +19,10 @@ private slots:
     void gating_data();
     void gating();
     void switchingOperatorsFollowsTheRights();
+    void menuFollowsTheSessionAfterEveryWindow();
+    void everyOpenerKeyIsAMenuEntry();
+    void failureInAWindowIsShownAndTheProgramGoesOn_data();
+    void failureInAWindowIsShownAndTheProgramGoesOn();
     void clockShowsLeadingZeros_data();
     void clockShowsLeadingZeros();
     void entriesOpenTheirWindows();
@@ -72,11 +78,16 @@ void tst_frmmain::gating()
     shop.ctx.session = {QStringLiteral("小王"), admin};
     frmmain window(shop.ctx, {});
     window.RefreshOperatorDisplay();
+    QStringList disabled;
     for (QAction* a : window.findChildren<QAction*>()) {
         if (a->objectName().isEmpty() || a->isSeparator() || a->menu())
             continue;
-        QCOMPARE(a->isEnabled(), admin || !AdminEntries.contains(a->objectName()));
+        if (!a->isEnabled())
+            disabled << a->text();
     }
+    const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)",
+                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)"};
+    QCOMPARE(disabled, admin ? QStringList() : adminOnly);
     QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
     QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), rights);
 }
@@ -95,6 +106,52 @@ void tst_frmmain::switchingOperatorsFollowsTheRights()
     window.RefreshOperatorDisplay();
     QVERIFY(window.entry("sjbf")->isEnabled());
     QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), QStringLiteral("管理员"));
+}
+
+void tst_frmmain::menuFollowsTheSessionAfterEveryWindow()
+{
+    TestShop shop;
+    shop.ctx.session = {QStringLiteral("admin"), true};
+    // A window that hands the session to a plain operator, as switching the user does.
+    frmmain window(shop.ctx, {{MenuEntry::SwitchUser, [&](QWidget*) { shop.ctx.session = {"店员", false}; }}});
+    window.RefreshOperatorDisplay();
+    window.entry(MenuEntry::SwitchUser)->trigger();
+    QVERIFY(!window.entry(MenuEntry::UserAdmin)->isEnabled());
+    QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("店员"));
+    QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), QStringLiteral("操作员"));
+}
+
+void tst_frmmain::everyOpenerKeyIsAMenuEntry()
+{
+    TestShop shop;
+    frmmain window(shop.ctx, {});
+    const QStringList entries = window.entryNames();
+    for (const auto& [name, opener] : ShopWindows(shop.ctx))
+        QVERIFY2(entries.contains(name), qPrintable(name));
+}
+
+void tst_frmmain::failureInAWindowIsShownAndTheProgramGoesOn_data()
+{
+    QTest::addColumn<bool>("engine");
+    QTest::newRow("engine failure") << true;
+    QTest::newRow("other failure") << false;
+}
+
+void tst_frmmain::failureInAWindowIsShownAndTheProgramGoesOn()
+{
+    QFETCH(bool, engine);
+    TestShop shop;
+    frmmain window(shop.ctx, {{MenuEntry::GoodsQuery, [&](QWidget*) {
+                                   if (engine)
+                                       throw DbError(QStringLiteral("disk I/O error"));
+                                   throw std::runtime_error("out of memory");
+                               }}});
+    window.entry(MenuEntry::GoodsQuery)->trigger();
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
+    QCOMPARE(shop.dialogs.shown.first().text, engine ? QStringLiteral("disk I/O error") : QStringLiteral("out of memory"));
+    window.entry(MenuEntry::GoodsQuery)->trigger();
+    QCOMPARE(shop.dialogs.shown.size(), 2);
 }
 
 void tst_frmmain::clockShowsLeadingZeros_data()

@@ -1,4 +1,5 @@
 #include "NumberFormat.h"
+#include "Text.h"
 
 #include <QTest>
 #include <cmath>
@@ -13,6 +14,8 @@ private slots:
     void leadingNumber();
     void wholeNumber_data();
     void wholeNumber();
+    void trimBlanks_data();
+    void trimBlanks();
 };
 
 void tst_numberformat::numberText_data()
@@ -98,6 +101,25 @@ void tst_numberformat::wholeNumber()
     QFETCH(QString, text);
     QFETCH(bool, whole);
     QCOMPARE(IsNumberText(text), whole);
+}
+
+void tst_numberformat::trimBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("spaces both sides") << "  a b  " << "a b";
+    QTest::newRow("only spaces") << "   " << "";
+    QTest::newRow("tab kept") << "\tpw\t" << "\tpw\t";
+    QTest::newRow("full-width space kept") << "pw\u3000" << "pw\u3000";
+    QTest::newRow("no-break space kept") << "\u00a0pw " << "\u00a0pw";
+    QTest::newRow("newline kept") << " pw\n" << "pw\n";
+}
+
+void tst_numberformat::trimBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TrimBlanks(text), trimmed);
 }
 
 QTEST_GUILESS_MAIN(tst_numberformat)

@@ -28,6 +28,7 @@ private slots:
     void removeRow_data();
     void removeRow();
     void removingEveryRecordLeavesBlankRow();
+    void replaceRowRewritesOneRecord();
     void clicksReportGridRows();
     void moreRowsThan16Bits();
     void textsRepeatedDownAColumn();
@@ -249,6 +250,22 @@ void tst_resultgrid::removingEveryRecordLeavesBlankRow()
     QCOMPARE(grid_->verticalHeader()->count(), 1); // the view still has the blank row
     grid_->removeRow(1); // the blank row is no record
     QCOMPARE(grid_->rows(), 2);
+}
+
+void tst_resultgrid::replaceRowRewritesOneRecord()
+{
+    addThreeGoods();
+    LoadGrid(*grid_, shop_->db().query(allGoods));
+    grid_->setCurrentRow(3);
+    shop_->db().exec(QStringLiteral("update Huopin set hNo = 'B2-new', hNum = 0.5 where hNo = 'B2'"));
+    grid_->replaceRow(2, shop_->db().query(QStringLiteral("select ") + GoodsGridColumns
+                                               + QStringLiteral(" from Huopin where hNo = 'B2-new'")));
+    QCOMPARE(column(noColumn), (QStringList{"A1", "B2-new", "C3"}));
+    QCOMPARE(grid_->cellText(2, 7), QStringLiteral("0.5"));
+    QCOMPARE(grid_->currentRow(), 3);
+    grid_->replaceRow(0, shop_->db().query(allGoods)); // the header is no record
+    grid_->replaceRow(9, shop_->db().query(allGoods));
+    QCOMPARE(column(noColumn), (QStringList{"A1", "B2-new", "C3"}));
 }
 
 void tst_resultgrid::clicksReportGridRows()

@@ -1,6 +1,6 @@
 #include "ResultGrid.h"
 #include "SortOptions.h"
-#include "TestShop.h"
+#include "WindowDriver.h"
 #include "frmchahuo.h"
 
 #include <QComboBox>
@@ -36,25 +36,18 @@ private slots:
     void engineFailureShownWindowUsable();
 
 private:
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = window_->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return d_->get<T>(QString::fromLatin1(name)); }
     ResultGrid* grid() const { return child<ResultGrid>("Grid1"); }
     QLineEdit* text() const { return child<QLineEdit>("txtCha"); }
     QComboBox* searchColumn() const { return child<QComboBox>("cmbCha"); }
     QComboBox* sortColumn() const { return child<QComboBox>("cmbPaixu"); }
-    void click(const char* button) const { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void click(const char* button) const { d_->click(QString::fromLatin1(button)); }
     // The goods numbers listed, top down.
     QStringList listed() const;
     void addGoods(const QString& no, const QString& category, const QVariant& name, const QString& spec,
                   const QString& brand, double price);
 
-    std::unique_ptr<TestShop> shop_;
-    std::unique_ptr<frmchahuo> window_;
+    std::unique_ptr<WindowDriver<frmchahuo>> d_;
 };
 
 namespace {
@@ -69,35 +62,31 @@ enum Option { ByNo, ByCategory, ByBrand, ByName, BySpec, ByPrice };
 void tst_frmchahuo::initTestCase()
 {
     PinTestLocale();
-    FillSortOptions();
 }
 
 void tst_frmchahuo::addGoods(const QString& no, const QString& category, const QVariant& name, const QString& spec,
                              const QString& brand, double price)
 {
-    shop_->db().exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, "
+    d_->shop.db().exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, "
                                     "hBak, jiecun) values (?, ?, ?, ?, '件', ?, 1, ?, '有待添加中...', ?)"),
                      {no, category, name, spec, brand, price, price});
 }
 
 void tst_frmchahuo::init()
 {
-    shop_ = std::make_unique<TestShop>();
+    d_ = std::make_unique<WindowDriver<frmchahuo>>();
     addGoods("A01", "男装", QStringLiteral("纯棉T恤"), "L", "森马", 12);
     addGoods("A02", "男士", QStringLiteral("100%纯棉衬衫"), "XL", "海澜之家", 112);
     addGoods("B01", "女装", QStringLiteral("连衣裙_夏"), "M", "以纯", 12.5);
     addGoods("B02", "女士", QStringLiteral("Tom's 外套"), "S", "李宁", 21.3);
     addGoods("C01", "童装", QVariant(), "120", "森林", 35);
     addGoods("C02", "童鞋", longName, "30", "Zara", 99);
-    window_ = std::make_unique<frmchahuo>(shop_->ctx);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    d_->open();
 }
 
 void tst_frmchahuo::cleanup()
 {
-    window_.reset();
-    shop_.reset();
+    d_.reset();
 }
 
 QStringList tst_frmchahuo::listed() const
@@ -111,9 +100,9 @@ QStringList tst_frmchahuo::listed() const
 
 void tst_frmchahuo::openingState()
 {
-    QCOMPARE(window_->windowTitle(), QStringLiteral("货品查询"));
-    QVERIFY(!(window_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QCOMPARE(d_->window().windowTitle(), QStringLiteral("货品查询"));
+    QVERIFY(!(d_->window().windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(d_->window().minimumSize(), d_->window().maximumSize());
 
     const QStringList captions = {"按货品编号", "按货品类别", "按货品品牌", "按货品名称", "按货品规格", "按入库价"};
     for (QComboBox* box : {searchColumn(), sortColumn()}) {
@@ -136,7 +125,7 @@ void tst_frmchahuo::openingState()
         QVERIFY(!child<QPushButton>(b.name)->autoDefault());
     }
     QStringList frames;
-    for (const QGroupBox* frame : window_->findChildren<QGroupBox*>())
+    for (const QGroupBox* frame : d_->window().findChildren<QGroupBox*>())
         frames << frame->title();
     QCOMPARE(frames, (QStringList{"搜索条件", "选择排序", "搜索结果"}));
     QCOMPARE(searchColumn()->parent(), child<QPushButton>("cmdcha")->parent());
@@ -145,7 +134,7 @@ void tst_frmchahuo::openingState()
     QCOMPARE(grid()->rows(), 2);
     QCOMPARE(grid()->cellText(0, noColumn), QStringLiteral("货品编号"));
     QCOMPARE(grid()->cellText(1, 0), QString());
-    QVERIFY(shop_->dialogs.shown.isEmpty());
+    QVERIFY(d_->shop.dialogs.shown.isEmpty());
 }
 
 void tst_frmchahuo::search_data()
@@ -183,7 +172,7 @@ void tst_frmchahuo::search()
     click("cmdcha");
     QCOMPARE(listed(), found);
     QCOMPARE(grid()->rows(), std::max(int(found.size()), 1) + 1);
-    QVERIFY2(shop_->dialogs.shown.isEmpty(), qPrintable(shop_->dialogs.lastText()));
+    QVERIFY2(d_->shop.dialogs.shown.isEmpty(), qPrintable(d_->shop.dialogs.lastText()));
 }
 
 void tst_frmchahuo::emptySearchListsGoodsWithTheColumn()
@@ -213,7 +202,7 @@ void tst_frmchahuo::enterKeys()
     text()->setText(QStringLiteral(" b0 "));
     QTest::keyClick(text(), Qt::Key_Return);
     QCOMPARE(listed(), (QStringList{"B01", "B02"}));
-    QVERIFY(window_->isVisible());
+    QVERIFY(d_->window().isVisible());
 }
 
 void tst_frmchahuo::sortWithoutListDoesNothing_data()
@@ -231,10 +220,10 @@ void tst_frmchahuo::sortWithoutListDoesNothing()
         click("cmdQing");
     }
     // Without the table any statement would fail, so a message would show one ran.
-    shop_->db().exec(QStringLiteral("alter table Huopin rename to Huopin_away"));
+    d_->shop.db().exec(QStringLiteral("alter table Huopin rename to Huopin_away"));
     sortColumn()->setCurrentIndex(ByPrice);
     click("cmdPaixu");
-    QVERIFY2(shop_->dialogs.shown.isEmpty(), qPrintable(shop_->dialogs.lastText()));
+    QVERIFY2(d_->shop.dialogs.shown.isEmpty(), qPrintable(d_->shop.dialogs.lastText()));
     QCOMPARE(grid()->rows(), 2);
     QCOMPARE(listed(), QStringList());
 }
@@ -285,9 +274,9 @@ void tst_frmchahuo::exportDoesNothing()
     click("cmdQuan");
     click("cmdDaoChu");
     QCOMPARE(listed().size(), 6);
-    QVERIFY(shop_->dialogs.shown.isEmpty());
-    QVERIFY(shop_->dialogs.fileDialogs.isEmpty());
-    QVERIFY(window_->isVisible());
+    QVERIFY(d_->shop.dialogs.shown.isEmpty());
+    QVERIFY(d_->shop.dialogs.fileDialogs.isEmpty());
+    QVERIFY(d_->window().isVisible());
 }
 
 void tst_frmchahuo::closing_data()
@@ -306,10 +295,10 @@ void tst_frmchahuo::closing()
     if (how == u"button")
         click("cmdClose");
     else if (how == u"box")
-        window_->close();
+        d_->window().close();
     else
         QTest::keyClick(grid(), Qt::Key_Escape);
-    QCOMPARE(window_->isVisible(), !closes);
+    QCOMPARE(d_->window().isVisible(), !closes);
 }
 
 void tst_frmchahuo::engineFailureShownWindowUsable_data()
@@ -329,23 +318,23 @@ void tst_frmchahuo::engineFailureShownWindowUsable()
     click("cmdcha");
     QCOMPARE(listed(), (QStringList{"A02", "A01"}));
 
-    shop_->db().exec(QStringLiteral("alter table Huopin rename to Huopin_away"));
+    d_->shop.db().exec(QStringLiteral("alter table Huopin rename to Huopin_away"));
     click(qPrintable(button));
-    QCOMPARE(shop_->dialogs.shown.size(), 1);
-    QCOMPARE(shop_->dialogs.shown[0].title, QStringLiteral("Kestrova"));
-    QCOMPARE(shop_->dialogs.shown[0].icon, MessageIcon::None);
-    QCOMPARE(shop_->dialogs.shown[0].text, QStringLiteral("no such table: Huopin"));
+    QCOMPARE(d_->shop.dialogs.shown.size(), 1);
+    QCOMPARE(d_->shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
+    QCOMPARE(d_->shop.dialogs.shown[0].icon, MessageIcon::None);
+    QCOMPARE(d_->shop.dialogs.shown[0].text, QStringLiteral("no such table: Huopin"));
     QCOMPARE(listed(), (QStringList{"A02", "A01"})); // the list shown before stays
-    QVERIFY(window_->isVisible());
+    QVERIFY(d_->window().isVisible());
 
-    shop_->db().exec(QStringLiteral("alter table Huopin_away rename to Huopin"));
+    d_->shop.db().exec(QStringLiteral("alter table Huopin_away rename to Huopin"));
     // The failed statement did not replace the list being sorted.
     sortColumn()->setCurrentIndex(ByPrice);
     click("cmdPaixu");
     QCOMPARE(listed(), (QStringList{"A01", "A02"}));
     click("cmdQuan");
     QCOMPARE(listed().size(), 6);
-    QCOMPARE(shop_->dialogs.shown.size(), 1);
+    QCOMPARE(d_->shop.dialogs.shown.size(), 1);
 }
 
 QTEST_MAIN(tst_frmchahuo)

@@ -1,4 +1,4 @@
-#include "TestShop.h"
+#include "WindowDriver.h"
 #include "frmjinhuo.h"
 
 #include <QClipboard>
@@ -21,23 +21,16 @@ QByteArray exact(double value)
 }
 
 // A fresh shop and an open receipt window over it.
-struct Receipt {
-    TestShop shop;
-    frmjinhuo window{shop.ctx};
+struct Receipt : WindowDriver<frmjinhuo> {
+    Receipt() { open(); }
 
-    Receipt() { window.show(); }
-
+    // Text boxes are what the tests read most.
     template <class T = QLineEdit>
     T* get(const QString& name)
     {
-        T* widget = window.findChild<T*>(name);
-        if (!widget)
-            qFatal("no widget %s", qPrintable(name));
-        return widget;
+        return WindowDriver::get<T>(name);
     }
     void type(const QString& name, const QString& text) { QTest::keyClicks(get(name), text); }
-    void enter(const QString& name) { QTest::keyClick(get<QWidget>(name), Qt::Key_Return); }
-    void click(const QString& name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
 
     // Looks the goods up and fills what the booking needs; the price box is overwritten.
     void fill(const QString& no, const QString& quantity, const QString& price, const QString& person)
@@ -103,7 +96,8 @@ void tst_frmjinhuo::initTestCase()
 void tst_frmjinhuo::openingState()
 {
     const QDate before = QDate::currentDate();
-    TestShop shop;
+    WindowDriver<frmjinhuo> d;
+    TestShop& shop = d.shop;
     // Inserted out of alphabetical order: the lists keep the table's order.
     for (const char* name : {"Z类", "A类", "M类"})
         shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
@@ -111,8 +105,7 @@ void tst_frmjinhuo::openingState()
         shop.db().exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
     for (const char* name : {"森马", "李宁", "以纯"})
         shop.db().exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
-    frmjinhuo window(shop.ctx);
-    window.show();
+    frmjinhuo& window = d.open();
 
     QCOMPARE(window.windowTitle(), QStringLiteral("进货单"));
     const QList<QStringList> lists = {{"Z类", "A类", "M类"}, {"条", "件"}, {"森马", "李宁", "以纯"}};
@@ -139,11 +132,11 @@ void tst_frmjinhuo::openingState()
 
 void tst_frmjinhuo::listFailureStillOpens()
 {
-    TestShop shop;
+    WindowDriver<frmjinhuo> d;
+    TestShop& shop = d.shop;
     shop.db().exec(QStringLiteral("insert into leibie (leibie) values ('男装')"));
     shop.db().exec(QStringLiteral("drop table pinpai"));
-    frmjinhuo window(shop.ctx);
-    window.show();
+    frmjinhuo& window = d.open();
 
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
@@ -178,7 +171,7 @@ void tst_frmjinhuo::lookupFillsFields()
     QCOMPARE(r.get("txtRukujia")->text(), QStringLiteral("72.5"));
     QCOMPARE(r.get("txtbak")->text(), QStringLiteral("有待添加中..."));
     QCOMPARE(r.get("txthNum")->text(), QString()); // the stock is not a delivery quantity
-    QCOMPARE(r.window.focusWidget(), r.get("txthNum"));
+    QCOMPARE(r.window().focusWidget(), r.get("txthNum"));
 }
 
 void tst_frmjinhuo::lookupShowsNullAsEmpty()
@@ -246,7 +239,7 @@ void tst_frmjinhuo::enterOnBlankDoesNothing()
     QCOMPARE(r.shop.dialogs.shown.size(), 0);
     QCOMPARE(r.get("txthName")->text(), QStringLiteral("kept"));
     QCOMPARE(r.get(box)->text(), text);
-    QCOMPARE(r.window.focusWidget(), r.get(box));
+    QCOMPARE(r.window().focusWidget(), r.get(box));
 }
 
 void tst_frmjinhuo::quantityEnterMovesToPerson()
@@ -254,12 +247,12 @@ void tst_frmjinhuo::quantityEnterMovesToPerson()
     Receipt r;
     r.type("txthNum", "12");
     r.enter("txthNum");
-    QCOMPARE(r.window.focusWidget(), r.get("txthRen"));
+    QCOMPARE(r.window().focusWidget(), r.get("txthRen"));
     QCOMPARE(r.get("txthNum")->text(), QStringLiteral("12"));
 
     r.get("txthNum")->setFocus();
     QTest::keyClick(r.get("txthNum"), Qt::Key_Tab);
-    QCOMPARE(r.window.focusWidget(), r.get("txtRukujia"));
+    QCOMPARE(r.window().focusWidget(), r.get("txtRukujia"));
 }
 
 void tst_frmjinhuo::quantityKeys_data()
@@ -425,7 +418,7 @@ void tst_frmjinhuo::refusals()
     QCOMPARE(r.shop.dialogs.shown[0].title, QStringLiteral("信息提示"));
     QCOMPARE(r.shop.dialogs.shown[0].icon, MessageIcon::Exclamation);
     QCOMPARE(r.shop.dialogs.shown[0].buttons, MessageButtons::Ok);
-    QCOMPARE(r.window.focusWidget(), r.get(focus));
+    QCOMPARE(r.window().focusWidget(), r.get(focus));
     QCOMPARE(r.purchases(), 0);
     QCOMPARE(r.goods("NZ001").value(0, "hNum").toDouble(), 10.0);
 }
@@ -539,7 +532,7 @@ void tst_frmjinhuo::closeAsksNothing()
     Receipt r;
     r.type("txthNum", "5");
     r.click("cmdclose");
-    QVERIFY(!r.window.isVisible());
+    QVERIFY(!r.window().isVisible());
     QCOMPARE(r.shop.dialogs.shown.size(), 0);
 }
 

@@ -1,5 +1,5 @@
 #include "Md5Hex.h"
-#include "TestShop.h"
+#include "WindowDriver.h"
 #include "frmlogin.h"
 
 #include <QComboBox>
@@ -28,19 +28,20 @@ private slots:
 
 namespace {
 
-struct LoginFixture {
-    TestShop shop;
-    frmlogin window{shop.ctx};
-    QComboBox* names = window.findChild<QComboBox*>("cmbcaozuoyuan");
-    QLineEdit* password = window.findChild<QLineEdit*>("txtpassword");
+// The login window over a shop with a second, plain operator.
+struct LoginFixture : WindowDriver<frmlogin> {
+    QComboBox* names;
+    QLineEdit* password;
 
-    LoginFixture()
+    explicit LoginFixture(const QStringList& moreOperators = {})
     {
         shop.addOperator(QStringLiteral("店员"), QStringLiteral("中文密码"), false);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (const QString& name : moreOperators)
+            shop.addOperator(name, QStringLiteral("pw"), false);
+        open();
+        names = list("cmbcaozuoyuan");
+        password = box("txtpassword");
     }
-    void click(const char* name) { QTest::mouseClick(window.findChild<QPushButton*>(name), Qt::LeftButton); }
     void choose(const QString& name) { names->setCurrentIndex(names->findText(name)); }
 };
 
@@ -48,10 +49,12 @@ struct LoginFixture {
 
 void tst_frmlogin::listShowsOperatorsInTableOrder()
 {
-    LoginFixture f;
-    QCOMPARE(f.names->count(), 2);
-    QCOMPARE(f.names->itemText(0), QStringLiteral("admin"));
-    QCOMPARE(f.names->itemText(1), QStringLiteral("店员"));
+    // Added in an order that is not alphabetical, so a list sorted by name would differ.
+    LoginFixture f({QStringLiteral("zhang"), QStringLiteral("bai")});
+    QStringList shown;
+    for (int i = 0; i < f.names->count(); ++i)
+        shown << f.names->itemText(i);
+    QCOMPARE(shown, (QStringList{"admin", "店员", "zhang", "bai"}));
     QCOMPARE(f.names->currentIndex(), 0);
     QVERIFY(!f.names->isEditable());
     QCOMPARE(f.password->echoMode(), QLineEdit::Password);
@@ -67,6 +70,8 @@ void tst_frmlogin::signIn_data()
     QTest::newRow("administrator") << "admin" << "pw" << true << true;
     QTest::newRow("plain operator, Chinese password") << "店员" << "中文密码" << true << false;
     QTest::newRow("blanks around the password") << "admin" << "  pw  " << true << true;
+    QTest::newRow("a full-width space is typed, not a blank") << "admin" << "pw\u3000" << false << false;
+    QTest::newRow("a tab is typed, not a blank") << "admin" << "\tpw" << false << false;
     QTest::newRow("wrong password") << "admin" << "pw2" << false << false;
     QTest::newRow("password of another operator") << "店员" << "pw" << false << false;
     QTest::newRow("letter case counts") << "admin" << "PW" << false << false;
@@ -88,8 +93,8 @@ void tst_frmlogin::signIn()
     QCOMPARE(box.title, QStringLiteral("信息提示"));
     QCOMPARE(box.icon, MessageIcon::Exclamation);
     QCOMPARE(box.text, succeeds ? QStringLiteral("系统登陆成功!") : QStringLiteral("密码或管理权限有错误,请重新输入!"));
-    QCOMPARE(f.window.result(), succeeds ? int(QDialog::Accepted) : int(QDialog::Rejected));
-    QCOMPARE(f.window.isVisible(), !succeeds);
+    QCOMPARE(f.window().result(), succeeds ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(f.window().isVisible(), !succeeds);
     QCOMPARE(f.shop.ctx.session.operatorName, succeeds ? name : QString());
     QCOMPARE(f.shop.ctx.session.isAdmin, admin);
 }
@@ -116,13 +121,13 @@ void tst_frmlogin::enterKeys()
     f.password->setText(QStringLiteral("   "));
     QTest::keyClick(f.password, Qt::Key_Return); // blank: nothing happens
     QCOMPARE(f.shop.dialogs.shown.size(), 0);
-    QVERIFY(f.window.isVisible());
+    QVERIFY(f.window().isVisible());
 
     f.password->clear();
     QTest::keyClicks(f.password, QStringLiteral("pw"));
     QTest::keyClick(f.password, Qt::Key_Enter);
     QCOMPARE(f.shop.dialogs.lastText(), QStringLiteral("系统登陆成功!"));
-    QCOMPARE(f.window.result(), int(QDialog::Accepted));
+    QCOMPARE(f.window().result(), int(QDialog::Accepted));
 }
 
 void tst_frmlogin::quitQuestion_data()
@@ -145,7 +150,7 @@ void tst_frmlogin::quitQuestion()
     QCOMPARE(box.text, QStringLiteral("退出登陆将导致不能进入系统,您确定吗?"));
     QCOMPARE(box.icon, MessageIcon::Question);
     QCOMPARE(box.buttons, MessageButtons::YesNo);
-    QCOMPARE(f.window.isVisible(), !ends);
+    QCOMPARE(f.window().isVisible(), !ends);
     QCOMPARE(f.password->text(), QStringLiteral("half typed"));
     QVERIFY(f.shop.ctx.session.operatorName.isEmpty());
 }
@@ -154,26 +159,25 @@ void tst_frmlogin::closeBoxEndsWithoutSignIn()
 {
     LoginFixture f;
     f.password->setText(QStringLiteral("pw"));
-    QTest::keyClick(&f.window, Qt::Key_Escape); // Esc alone does not end the program
-    QVERIFY(f.window.isVisible());
-    f.window.close();
-    QVERIFY(!f.window.isVisible());
-    QCOMPARE(f.window.result(), int(QDialog::Rejected));
+    QTest::keyClick(&f.window(), Qt::Key_Escape); // Esc alone does not end the program
+    QVERIFY(f.window().isVisible());
+    f.window().close();
+    QVERIFY(!f.window().isVisible());
+    QCOMPARE(f.window().result(), int(QDialog::Rejected));
     QVERIFY(f.shop.dialogs.shown.isEmpty());
     QVERIFY(f.shop.ctx.session.operatorName.isEmpty());
 }
 
 void tst_frmlogin::emptyOperatorListFails()
 {
-    TestShop shop;
-    shop.db().exec(QStringLiteral("delete from admin"));
-    frmlogin window(shop.ctx);
-    window.show();
-    QCOMPARE(window.findChild<QComboBox*>("cmbcaozuoyuan")->count(), 0);
-    window.findChild<QLineEdit*>("txtpassword")->setText(QStringLiteral("pw"));
-    QTest::mouseClick(window.findChild<QPushButton*>("cmdlogin"), Qt::LeftButton);
-    QCOMPARE(shop.dialogs.texts(), QStringList{"密码或管理权限有错误,请重新输入!"});
-    QVERIFY(window.isVisible());
+    WindowDriver<frmlogin> d;
+    d.shop.db().exec(QStringLiteral("delete from admin"));
+    d.open();
+    QCOMPARE(d.list("cmbcaozuoyuan")->count(), 0);
+    d.box("txtpassword")->setText(QStringLiteral("pw"));
+    d.click("cmdlogin");
+    QCOMPARE(d.shop.dialogs.texts(), QStringList{"密码或管理权限有错误,请重新输入!"});
+    QVERIFY(d.window().isVisible());
 }
 
 void tst_frmlogin::operatorGoneMeanwhileFails()
@@ -188,32 +192,31 @@ void tst_frmlogin::operatorGoneMeanwhileFails()
 
 void tst_frmlogin::engineFailureIsShownAndWindowStays()
 {
-    TestShop shop;
-    shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
-    frmlogin window(shop.ctx);
-    window.show();
-    QCOMPARE(shop.dialogs.shown.size(), 1);
-    QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
-    QCOMPARE(shop.dialogs.shown.first().icon, MessageIcon::None);
-    QCOMPARE(shop.dialogs.shown.first().text, QStringLiteral("no such table: admin"));
-    window.findChild<QLineEdit*>("txtpassword")->setText(QStringLiteral("pw"));
-    QTest::mouseClick(window.findChild<QPushButton*>("cmdlogin"), Qt::LeftButton);
-    QCOMPARE(shop.dialogs.shown.size(), 2);
-    QCOMPARE(shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
-    QVERIFY(window.isVisible());
-    QCOMPARE(window.findChild<QLineEdit*>("txtpassword")->text(), QStringLiteral("pw"));
+    WindowDriver<frmlogin> d;
+    d.shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
+    d.open();
+    QCOMPARE(d.shop.dialogs.shown.size(), 1);
+    QCOMPARE(d.shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
+    QCOMPARE(d.shop.dialogs.shown.first().icon, MessageIcon::None);
+    QCOMPARE(d.shop.dialogs.shown.first().text, QStringLiteral("no such table: admin"));
+    d.box("txtpassword")->setText(QStringLiteral("pw"));
+    d.click("cmdlogin");
+    QCOMPARE(d.shop.dialogs.shown.size(), 2);
+    QCOMPARE(d.shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
+    QVERIFY(d.window().isVisible());
+    QCOMPARE(d.text("txtpassword"), QStringLiteral("pw"));
 }
 
 void tst_frmlogin::homePageLinkOpensBrowser()
 {
     LoginFixture f;
-    QWidget* link = f.window.findChild<QWidget*>("Label5");
+    QWidget* link = f.window().findChild<QWidget*>("Label5");
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(f.shop.launcher.opened, QStringList{f.shop.ctx.settings.homePageAddress});
     f.shop.launcher.works = false;
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(f.shop.dialogs.shown.size(), 1); // reported, and the window goes on
-    QVERIFY(f.window.isVisible());
+    QVERIFY(f.window().isVisible());
 }
 
 QTEST_MAIN(tst_frmlogin)
