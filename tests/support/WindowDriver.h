@@ -27,7 +27,9 @@ public:
         if (!QTest::qWaitForWindowExposed(window_.get()))
             qFatal("window %s was never exposed", qPrintable(window_->objectName()));
         window_->activateWindow();
-        QTest::qWaitForWindowActive(window_.get());
+        // Focus checks need an active window; a platform that never activates one says so.
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qWarning("window %s was never activated", qPrintable(window_->objectName()));
         return *window_;
     }
 
