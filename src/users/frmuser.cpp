@@ -32,7 +32,7 @@ frmuser::frmuser(AppContext& ctx, QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Grid1 = new ResultGrid(Frame1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setMinimumSize(330, 260);
+    Grid1->setFixedSize(330, 220);
     txtName = new QLineEdit(Frame1);
     txtName->setObjectName(QStringLiteral("txtName"));
     txtPass = PasswordBox(Frame1, QStringLiteral("txtPass"));

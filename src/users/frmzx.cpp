@@ -27,7 +27,7 @@ frmzx::frmzx(AppContext& ctx, QWidget* parent)
     listyonghu = new QListWidget(Frame1);
     listyonghu->setObjectName(QStringLiteral("listyonghu"));
     listyonghu->setSelectionMode(QAbstractItemView::SingleSelection);
-    listyonghu->setMinimumSize(200, 120);
+    listyonghu->setFixedSize(220, 110);
     txtmima = PasswordBox(Frame1, QStringLiteral("txtmima"));
     cmdok = NamedButton(this, QStringLiteral("cmdok"), QStringLiteral("确定(&Q)"));
     cmdcancel = NamedButton(this, QStringLiteral("cmdcancel"), QStringLiteral("取消(&C)"));
