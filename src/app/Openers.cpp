@@ -2,12 +2,18 @@
 
 #include "AppContext.h"
 #include "frmchahuo.h"
+#include "frmeditmima.h"
 #include "frmjinhuo.h"
+#include "frmuser.h"
+#include "frmzx.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
     return {
         {MenuEntry::GoodsQuery, [&ctx](QWidget* parent) { OpenGoodsQuery(ctx, parent); }},
         {MenuEntry::PurchaseReceipt, [&ctx](QWidget* parent) { OpenPurchaseReceipt(ctx, parent); }},
+        {MenuEntry::UserAdmin, [&ctx](QWidget* parent) { OpenUserAdmin(ctx, parent); }},
+        {MenuEntry::PasswordChange, [&ctx](QWidget* parent) { OpenPasswordChange(ctx, parent); }},
+        {MenuEntry::SwitchUser, [&ctx](QWidget* parent) { OpenSwitchUser(ctx, parent); }},
     };
 }

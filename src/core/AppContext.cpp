@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +15,12 @@ namespace {
 }
 
 } // namespace
+
+void EndProgram()
+{
+    // exit(), not quit(): quit() lets windows refuse, and the switch window refuses to close.
+    QCoreApplication::exit(0);
+}
 
 Database& AppContext::database()
 {

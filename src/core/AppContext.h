@@ -6,7 +6,11 @@
 #include "Session.h"
 #include "Settings.h"
 
+#include <functional>
 #include <optional>
+
+// Ends the running program: every event loop returns, the modal ones and then the main one.
+void EndProgram();
 
 // The program-wide values every window works with. Tests build one with scripted dialogs.
 struct AppContext {
@@ -16,6 +20,8 @@ struct AppContext {
     Session session;
     Dialogs* dialogs = nullptr;
     Launcher* launcher = nullptr;
+    // How a window ends the whole program (switch user's cancel); tests record the call instead.
+    std::function<void()> endProgram = EndProgram;
 
     // The shared connection; throws DbError while it is closed (during a restore).
     Database& database();

@@ -58,7 +58,14 @@ public:
     {
         QWidget* control = get(name);
         control->setFocus();
-        QTest::keyClicks(control, text);
+        for (const QChar c : text) {
+            // QTest knows keys for ASCII only; other characters (Chinese) come as text alone,
+            // as an input method delivers them.
+            if (c.unicode() < 0x80)
+                QTest::keyClick(control, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     // Replaces what a text box holds, as select-all and typing would.
     void retype(const QString& name, const QString& text)

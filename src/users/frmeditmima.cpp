@@ -1,0 +1,108 @@
+#include "frmeditmima.h"
+
+#include "AppContext.h"
+#include "Md5Hex.h"
+#include "OperatorAdmin.h"
+#include "Operators.h"
+#include "PasswordBox.h"
+#include "Text.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmeditmima::frmeditmima(AppContext& ctx, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmeditmima"), QStringLiteral("密码修改"), parent)
+{
+    auto* Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmbcaozuoyuan = new QComboBox(Frame1);
+    cmbcaozuoyuan->setObjectName(QStringLiteral("cmbcaozuoyuan"));
+    cmbcaozuoyuan->setEditable(false);
+    oldmima = PasswordBox(Frame1, QStringLiteral("oldmima"));
+    newmima = PasswordBox(Frame1, QStringLiteral("newmima"));
+    queren = PasswordBox(Frame1, QStringLiteral("queren"));
+    cmdok = NamedButton(this, QStringLiteral("cmdok"), QStringLiteral("确定"));
+    cmdcancel = NamedButton(this, QStringLiteral("cmdcancel"), QStringLiteral("取消"));
+
+    onClick(cmdok, [this] { changePassword(); });
+    connect(cmdcancel, &QPushButton::clicked, this, &QDialog::close);
+    onEnter(cmbcaozuoyuan, [this] {
+        if (cmbcaozuoyuan->currentIndex() >= 0)
+            oldmima->setFocus();
+    });
+    enterMovesOnIfTyped(oldmima, newmima);
+    enterMovesOnIfTyped(newmima, queren);
+    enterMovesOnIfTyped(queren, cmdok);
+
+    auto* rows = new QGridLayout(Frame1);
+    const auto row = [&](int r, const char* label, const char* caption, QWidget* box) {
+        rows->addWidget(NamedLabel(Frame1, label, caption), r, 0, Qt::AlignRight);
+        rows->addWidget(box, r, 1);
+    };
+    row(0, "Label1", "用户名：", cmbcaozuoyuan);
+    row(1, "Label2", "旧密码：", oldmima);
+    row(2, "Label3", "新密码：", newmima);
+    row(3, "Label4", "确认码：", queren);
+    rows->setColumnMinimumWidth(1, 200);
+    rows->setVerticalSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdok);
+    buttons->addSpacing(24);
+    buttons->addWidget(cmdcancel);
+    buttons->addStretch();
+    auto* window = new QVBoxLayout(this);
+    window->addWidget(Frame1);
+    window->addLayout(buttons);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmeditmima::enterMovesOnIfTyped(QLineEdit* box, QWidget* next)
+{
+    onEnter(box, [box, next] {
+        if (!box->text().isEmpty())
+            next->setFocus();
+    });
+}
+
+void frmeditmima::firstShow()
+{
+    cmbcaozuoyuan->clear();
+    cmbcaozuoyuan->addItems(OperatorNames(ctx_.database()));
+    cmbcaozuoyuan->setCurrentIndex(-1);
+}
+
+void frmeditmima::refuse(const QString& text, QLineEdit* box)
+{
+    Notice(*ctx_.dialogs, this, text);
+    box->clear();
+    box->setFocus();
+}
+
+void frmeditmima::changePassword()
+{
+    const QString name = cmbcaozuoyuan->currentIndex() >= 0 ? cmbcaozuoyuan->currentText() : QString();
+    // The row is read first: a failing engine is reported before any check.
+    const std::optional<PasswordRow> row = PasswordRowOf(ctx_.database(), name);
+    if (TrimBlanks(queren->text()) != TrimBlanks(newmima->text()))
+        return refuse(QStringLiteral("两次输入的密码不一致!"), queren);
+    if (!row || row->digest != Md5Hex(TrimBlanks(oldmima->text())))
+        return refuse(QStringLiteral("您输入的密码不正确!"), oldmima);
+    StorePassword(ctx_.database(), row->id, newmima->text());
+    Notice(*ctx_.dialogs, this, QStringLiteral("密码更新成功!"));
+    for (QLineEdit* box : {oldmima, newmima, queren})
+        box->clear();
+}
+
+void OpenPasswordChange(AppContext& ctx, QWidget* parent)
+{
+    frmeditmima window(ctx, parent);
+    window.exec();
+}
