@@ -94,6 +94,8 @@ private slots:
     void nullsShowEmpty();
     void find_data();
     void find();
+    void findIsLiteral_data();
+    void findIsLiteral();
     void findEnterKey_data();
     void findEnterKey();
     void notFoundKeepsId();
@@ -195,6 +197,30 @@ void tst_frmmodhuo::find()
     QCOMPARE(e.shown("txthName"), QStringLiteral("外套"));
     QCOMPARE(e.d.text("txtCha"), typed);
     QVERIFY(e.d.shop.dialogs.shown.isEmpty());
+}
+
+void tst_frmmodhuo::findIsLiteral_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+    const QString odd = QStringLiteral("O'1%_👕") + longText;
+    QTest::newRow("apostrophe, wildcards, emoji, long") << odd << true;
+    QTest::newRow("percent is no wildcard") << "O'1%" << false;
+    QTest::newRow("underscore is no wildcard") << QStringLiteral("O'1%%👕") + longText << false;
+}
+
+void tst_frmmodhuo::findIsLiteral()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    Editor e;
+    const qint64 odd = e.d.shop.addGoods(QStringLiteral("O'1%_👕") + longText, 1, 1);
+    frmmodhuo& w = e.open("A01");
+    e.d.box("txtCha")->setText(typed);
+    e.d.click("cmdCha");
+    QCOMPARE(w.id(), QString::number(found ? odd : e.a01));
+    QCOMPARE(e.d.shop.dialogs.shown.size(), found ? 0 : 1);
+    QCOMPARE(e.shown("txthNo"), found ? typed : QString());
 }
 
 void tst_frmmodhuo::findEnterKey_data()
