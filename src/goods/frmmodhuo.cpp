@@ -169,7 +169,7 @@ void frmmodhuo::refuse(const QString& text, QWidget* box, const QString& title)
     box->setFocus();
 }
 
-bool frmmodhuo::checked()
+bool frmmodhuo::requiredFilled()
 {
     const struct {
         QWidget* box;
@@ -183,7 +183,12 @@ bool frmmodhuo::checked()
             refuse(QString::fromUtf8(r.message), r.box, InfoTitle);
             return false;
         }
-    // The engine would refuse these only after the overwrite question.
+    return true;
+}
+
+// The engine would refuse these only after the overwrite question.
+bool frmmodhuo::numbersValid()
+{
     const QString quantity = trimmed(txthNum);
     if (quantity.isEmpty()) {
         refuse(QStringLiteral("货品数量不能为空!"), txthNum, InfoTitle);
@@ -197,13 +202,17 @@ bool frmmodhuo::checked()
         refuse(QStringLiteral("入库价必须是数字!"), txtRukujia, InfoTitle);
         return false;
     }
-    // Lookups by number must keep finding one goods.
-    if (NumberTakenByOther(ctx_.database(), trimmed(txthNo), id_.toLongLong())) {
-        refuse(QStringLiteral("已经存在编号[") + txthNo->text() + QStringLiteral("]的货物,请重新输入。"), txthNo,
-               NoticeTitle);
-        return false;
-    }
     return true;
+}
+
+// Lookups by number must keep finding one goods.
+bool frmmodhuo::numberFree()
+{
+    if (!NumberTakenByOther(ctx_.database(), trimmed(txthNo), id_.toLongLong()))
+        return true;
+    refuse(QStringLiteral("已经存在编号[") + txthNo->text() + QStringLiteral("]的货物,请重新输入。"), txthNo,
+           NoticeTitle);
+    return false;
 }
 
 void frmmodhuo::save()
@@ -212,7 +221,7 @@ void frmmodhuo::save()
         Notice(*ctx_.dialogs, this, QStringLiteral("请查找需要修改的记录。"), NoticeTitle);
         return;
     }
-    if (!checked())
+    if (!requiredFilled() || !numbersValid() || !numberFree())
         return;
     if (!Ask(*ctx_.dialogs, this, QStringLiteral("保存将覆盖原来的记录，您确实要保存吗？"), QStringLiteral("警告")))
         return;

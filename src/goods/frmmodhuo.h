@@ -33,8 +33,10 @@ private:
     // The goods number in the list's current row, into the find box, and found.
     void findPicked();
     void refuse(const QString& text, QWidget* box, const QString& title);
-    // The first failing check's message shown, or true when the boxes may be saved.
-    bool checked();
+    // The save's checks in their order: each shows its refusal and gives false, or gives true.
+    bool requiredFilled();
+    bool numbersValid();
+    bool numberFree();
 
     const ResultGrid& list_;
     QString id_;
