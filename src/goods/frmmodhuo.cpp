@@ -151,7 +151,7 @@ void frmmodhuo::find()
         clearFields();
         return;
     }
-    id_ = rs.text(0, QStringLiteral("ID"));
+    id_ = QString::number(rs.value(0, QStringLiteral("ID")).toLongLong());
     cmb[0]->setEditText(rs.text(0, QStringLiteral("hLeibie")));
     cmb[1]->setEditText(rs.text(0, QStringLiteral("hDanwei")));
     cmb[2]->setEditText(rs.text(0, QStringLiteral("hPinpai")));
