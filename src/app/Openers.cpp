@@ -6,6 +6,7 @@
 #include "frmjinhuo.h"
 #include "frmuser.h"
 #include "frmzx.h"
+#include "frmxiugai.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -15,5 +16,6 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::UserAdmin, [&ctx](QWidget* parent) { OpenUserAdmin(ctx, parent); }},
         {MenuEntry::PasswordChange, [&ctx](QWidget* parent) { OpenPasswordChange(ctx, parent); }},
         {MenuEntry::SwitchUser, [&ctx](QWidget* parent) { OpenSwitchUser(ctx, parent); }},
+        {MenuEntry::GoodsMaintenance, [&ctx](QWidget* parent) { OpenGoodsMaintenance(ctx, parent); }},
     };
 }

@@ -1,0 +1,248 @@
+#include "frmmodhuo.h"
+
+#include "AppContext.h"
+#include "GoodsQueries.h"
+#include "GoodsUpkeep.h"
+#include "NumberFormat.h"
+#include "ParameterLists.h"
+#include "ResultGrid.h"
+#include "Text.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NoticeTitle = QStringLiteral("提示信息");
+constexpr int numberColumn = 2; // 货品编号 in the maintenance list
+
+QLineEdit* textBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QComboBox* listBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    // The lists mirror their tables; Enter must not grow them with whatever was typed.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+QString trimmed(const QLineEdit* box)
+{
+    return TrimBlanks(box->text());
+}
+
+QString trimmed(const QComboBox* box)
+{
+    return TrimBlanks(box->currentText());
+}
+
+} // namespace
+
+frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmmodhuo"), QStringLiteral("修改货品资料详单"), parent), list_(list)
+{
+    // Created in reading order, which is also the Tab order.
+    auto* Frame1 = new QGroupBox(QStringLiteral("主要信息"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmb[0] = listBox(Frame1, QStringLiteral("cmb(0)"));
+    txthNo = textBox(Frame1, QStringLiteral("txthNo"));
+    txthGuige = textBox(Frame1, QStringLiteral("txthGuige"));
+    cmb[1] = listBox(Frame1, QStringLiteral("cmb(1)"));
+    txthName = textBox(Frame1, QStringLiteral("txthName"));
+    cmb[2] = listBox(Frame1, QStringLiteral("cmb(2)"));
+    txthNum = textBox(Frame1, QStringLiteral("txthNum"));
+    txtRukujia = textBox(Frame1, QStringLiteral("txtRukujia"));
+    auto* fields = new QGridLayout(Frame1);
+    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
+        fields->addWidget(NamedLabel(Frame1, label, caption), row, column * 2, Qt::AlignRight);
+        fields->addWidget(box, row, column * 2 + 1);
+    };
+    pair(0, 0, "Label1", "货品类别:", cmb[0]);
+    pair(0, 1, "Label2", "货品编码:", txthNo);
+    pair(1, 0, "Label3", "货品规格:", txthGuige);
+    pair(1, 1, "Label4", "货品单位:", cmb[1]);
+    pair(2, 0, "Label5", "货品名称:", txthName);
+    pair(2, 1, "Label6", "货品品牌:", cmb[2]);
+    pair(3, 0, "Label7", "货品数量:", txthNum);
+    pair(3, 1, "Label8", "入库价:", txtRukujia);
+    fields->setColumnMinimumWidth(1, 170);
+    fields->setColumnMinimumWidth(3, 170);
+
+    txtbak = textBox(this, QStringLiteral("txtbak"));
+    auto* remarkLine = new QHBoxLayout;
+    remarkLine->addWidget(NamedLabel(this, "Label9", "备注:"));
+    remarkLine->addWidget(txtbak, 1);
+
+    auto* Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    cmbSelect = new QComboBox(Frame2);
+    cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
+    cmbSelect->setEditable(false);
+    cmbSelect->addItem(QStringLiteral("按货品编号"));
+    cmbSelect->setCurrentIndex(0);
+    txtCha = textBox(Frame2, QStringLiteral("txtCha"));
+    cmdCha = NamedButton(Frame2, QStringLiteral("cmdCha"), QStringLiteral("查找(&F)"));
+    cmdsave = NamedButton(Frame2, QStringLiteral("cmdsave"), QStringLiteral("保存(&S)"));
+    cmdqing = NamedButton(Frame2, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
+    cmdclose = NamedButton(Frame2, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
+    auto* bottom = new QHBoxLayout(Frame2);
+    bottom->addWidget(cmbSelect);
+    bottom->addWidget(txtCha, 1);
+    bottom->addWidget(cmdCha);
+    bottom->addSpacing(16);
+    bottom->addWidget(cmdsave);
+    bottom->addWidget(cmdqing);
+    bottom->addWidget(cmdclose);
+
+    auto* window = new QVBoxLayout(this);
+    window->addWidget(Frame1);
+    window->addLayout(remarkLine);
+    window->addWidget(Frame2);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+
+    onClick(cmdCha, [this] { find(); });
+    onClick(cmdsave, [this] { save(); });
+    onClick(cmdqing, [this] { clearFields(); });
+    connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
+    // A box of spaces alone still finds (the goods without a number), unlike other boxes.
+    onEnter(txtCha, [this] {
+        if (!txtCha->text().isEmpty())
+            find();
+    });
+}
+
+void frmmodhuo::firstShow()
+{
+    const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
+    for (size_t i = 0; i < cmb.size(); ++i) {
+        cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
+        cmb[i]->setCurrentIndex(-1);
+    }
+    // Once the window is up, so that a goods gone meanwhile is reported over it.
+    QTimer::singleShot(0, this, [this] { guard([this] { findPicked(); }); });
+}
+
+void frmmodhuo::findPicked()
+{
+    txtCha->setText(list_.cellText(list_.currentRow(), numberColumn));
+    find();
+}
+
+void frmmodhuo::find()
+{
+    const ResultSet rs = GoodsByNumber(ctx_.database(), trimmed(txtCha));
+    if (rs.isEmpty()) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("没有找到记录，请重新查找。"), NoticeTitle);
+        clearFields();
+        return;
+    }
+    id_ = QString::number(rs.value(0, QStringLiteral("ID")).toLongLong());
+    cmb[0]->setEditText(rs.text(0, QStringLiteral("hLeibie")));
+    cmb[1]->setEditText(rs.text(0, QStringLiteral("hDanwei")));
+    cmb[2]->setEditText(rs.text(0, QStringLiteral("hPinpai")));
+    txthNo->setText(rs.text(0, QStringLiteral("hNo")));
+    txthName->setText(rs.text(0, QStringLiteral("hName")));
+    txthGuige->setText(rs.text(0, QStringLiteral("hGuige")));
+    txthNum->setText(rs.text(0, QStringLiteral("hNum")));
+    txtRukujia->setText(rs.text(0, QStringLiteral("hRukujia")));
+    txtbak->setText(rs.text(0, QStringLiteral("hBak")));
+}
+
+void frmmodhuo::refuse(const QString& text, QWidget* box, const QString& title)
+{
+    Notice(*ctx_.dialogs, this, text, title);
+    box->setFocus();
+}
+
+bool frmmodhuo::requiredFilled()
+{
+    const struct {
+        QWidget* box;
+        const char* message;
+    } required[] = {
+        {cmb[0], "货品类别不能为空!"}, {txthNo, "货品编码不能为空!"}, {cmb[1], "货品单位不能为空!"},
+        {txthName, "货品名称不能为空!"}, {cmb[2], "货品品牌不能为空!"}, {txtRukujia, "入库价不能为空!"},
+    };
+    for (const auto& r : required)
+        if (!IsFilled(r.box)) {
+            refuse(QString::fromUtf8(r.message), r.box, InfoTitle);
+            return false;
+        }
+    return true;
+}
+
+// The engine would refuse these only after the overwrite question.
+bool frmmodhuo::numbersValid()
+{
+    const QString quantity = trimmed(txthNum);
+    if (quantity.isEmpty()) {
+        refuse(QStringLiteral("货品数量不能为空!"), txthNum, InfoTitle);
+        return false;
+    }
+    if (!IsNumberText(quantity)) {
+        refuse(QStringLiteral("货品数量必须是数字!"), txthNum, InfoTitle);
+        return false;
+    }
+    if (!IsNumberText(trimmed(txtRukujia))) {
+        refuse(QStringLiteral("入库价必须是数字!"), txtRukujia, InfoTitle);
+        return false;
+    }
+    return true;
+}
+
+// Lookups by number must keep finding one goods.
+bool frmmodhuo::numberFree()
+{
+    if (!NumberTakenByOther(ctx_.database(), trimmed(txthNo), id_.toLongLong()))
+        return true;
+    refuse(QStringLiteral("已经存在编号[") + txthNo->text() + QStringLiteral("]的货物,请重新输入。"), txthNo,
+           NoticeTitle);
+    return false;
+}
+
+void frmmodhuo::save()
+{
+    if (id_.isEmpty()) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("请查找需要修改的记录。"), NoticeTitle);
+        return;
+    }
+    if (!requiredFilled() || !numbersValid() || !numberFree())
+        return;
+    if (!Ask(*ctx_.dialogs, this, QStringLiteral("保存将覆盖原来的记录，您确实要保存吗？"), QStringLiteral("警告")))
+        return;
+    const QString remark = trimmed(txtbak);
+    const GoodsDetails details{trimmed(txthNo),  trimmed(cmb[0]),   trimmed(txthName),
+                               trimmed(txthGuige), trimmed(cmb[1]), trimmed(cmb[2]),
+                               trimmed(txthNum), trimmed(txtRukujia),
+                               remark.isEmpty() ? QStringLiteral("有待添加中...") : remark};
+    if (SaveGoodsDetails(ctx_.database(), id_.toLongLong(), details) == SaveOutcome::Gone) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("数据库中这条记录已经不存在，无法修改，请重新查找。"), NoticeTitle);
+        return;
+    }
+    Notice(*ctx_.dialogs, this, QStringLiteral("修改成功！"), NoticeTitle);
+}
+
+void frmmodhuo::clearFields()
+{
+    for (QLineEdit* box : {txthNo, txthName, txthGuige, txthNum, txtRukujia, txtbak})
+        box->clear();
+    for (QComboBox* box : cmb) {
+        box->setCurrentIndex(-1);
+        box->clearEditText();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ShopDialog.h"
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class ResultGrid;
+struct AppContext;
+
+// The goods detail editor: one goods row in boxes, saved over the stored row by its ID.
+// Opened by the maintenance list only, whose grid's current row names the goods shown first.
+class frmmodhuo : public ShopDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString Id READ id WRITE setId)
+public:
+    frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent = nullptr);
+
+    // The ID of the goods row a save overwrites; empty until a goods is found.
+    QString id() const { return id_; }
+    void setId(const QString& id) { id_ = id; }
+
+    void find();
+    void save();
+    void clearFields();
+
+protected:
+    void firstShow() override;
+
+private:
+    // The goods number in the list's current row, into the find box, and found.
+    void findPicked();
+    void refuse(const QString& text, QWidget* box, const QString& title);
+    // The save's checks in their order: each shows its refusal and gives false, or gives true.
+    bool requiredFilled();
+    bool numbersValid();
+    bool numberFree();
+
+    const ResultGrid& list_;
+    QString id_;
+
+    std::array<QComboBox*, 3> cmb; // category, unit, brand: cmb(0) to cmb(2)
+    QLineEdit* txthNo;
+    QLineEdit* txthGuige;
+    QLineEdit* txthName;
+    QLineEdit* txthNum;
+    QLineEdit* txtRukujia;
+    QLineEdit* txtbak;
+    QComboBox* cmbSelect;
+    QLineEdit* txtCha;
+    QPushButton* cmdCha;
+    QPushButton* cmdsave;
+    QPushButton* cmdqing;
+    QPushButton* cmdclose;
+};

@@ -1,0 +1,152 @@
+#include "frmxiugai.h"
+
+#include "AppContext.h"
+#include "GoodsQueries.h"
+#include "GoodsUpkeep.h"
+#include "ResultGrid.h"
+#include "SortOptionBox.h"
+#include "SortOptions.h"
+#include "Text.h"
+#include "Widgets.h"
+#include "frmmodhuo.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString NoticeTitle = QStringLiteral("提示信息");
+
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+frmxiugai::frmxiugai(AppContext& ctx, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmxiugai"), QStringLiteral("货品资料修改"), parent)
+{
+    QGroupBox* Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
+    cmbCha = new QComboBox(Frame1);
+    cmbCha->setObjectName(QStringLiteral("cmbCha"));
+    cmbCha->setEditable(false);
+    AddSortOptions(cmbCha);
+    txtCha = new QLineEdit(Frame1);
+    txtCha->setObjectName(QStringLiteral("txtCha"));
+    txtCha->setMinimumWidth(200);
+    cmdcha = NamedButton(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
+    cmdQuan = NamedButton(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
+    auto* searchLine = new QHBoxLayout(Frame1);
+    searchLine->addWidget(cmbCha);
+    searchLine->addWidget(txtCha, 1);
+    searchLine->addWidget(cmdcha);
+    searchLine->addWidget(cmdQuan);
+
+    cmdModify = NamedButton(this, QStringLiteral("cmdModify"), QStringLiteral("修改(&M)"));
+    cmdDel = NamedButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除(&D)"));
+    cmdClose = NamedButton(this, QStringLiteral("cmdClose"), QStringLiteral("关闭(&C)"));
+
+    QGroupBox* Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("搜索结果"));
+    Grid1 = new ResultGrid(Frame2);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setMinimumSize(820, 340);
+    auto* resultBox = new QVBoxLayout(Frame2);
+    resultBox->addWidget(Grid1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Frame1, 1);
+    top->addWidget(cmdModify);
+    top->addWidget(cmdDel);
+    top->addWidget(cmdClose);
+    auto* window = new QVBoxLayout(this);
+    window->addLayout(top);
+    window->addWidget(Frame2);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+
+    onClick(cmdcha, [this] { search(); });
+    onClick(cmdQuan, [this] { showAll(); });
+    onClick(cmdDel, [this] { deleteGoods(); });
+    onClick(cmdModify, [this] { modifyGoods(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(Grid1, &ResultGrid::rowDoubleClicked, this, [this] {
+        if (!currentKey().isEmpty())
+            guard([this] { modifyGoods(); });
+    });
+    onEnter(cmbCha, [this] { txtCha->setFocus(); });
+    // Unlike the goods query, Enter searches an empty box too.
+    onEnter(txtCha, [this] { search(); });
+
+    guard([this] { LoadGrid(*Grid1, EmptyGoods(ctx_.database())); });
+}
+
+QString frmxiugai::currentKey() const
+{
+    return Grid1->cellText(Grid1->currentRow(), 0);
+}
+
+void frmxiugai::search()
+{
+    const QString& column = SortOptions.at(size_t(std::max(cmbCha->currentIndex(), 0))).column;
+    LoadGrid(*Grid1, SearchGoods(ctx_.database(), column, TrimBlanks(txtCha->text())));
+}
+
+void frmxiugai::showAll()
+{
+    LoadGrid(*Grid1, AllGoods(ctx_.database()));
+}
+
+void frmxiugai::deleteGoods()
+{
+    const QString key = currentKey();
+    if (key.isEmpty()) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("没有可以删除的记录。"), NoticeTitle);
+        return;
+    }
+    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除这条记录吗？"), NoticeTitle))
+        return;
+    DeleteGoods(ctx_.database(), key.toLongLong());
+    Grid1->removeRow(Grid1->currentRow());
+}
+
+void frmxiugai::modifyGoods()
+{
+    const QString key = currentKey();
+    if (key.isEmpty()) {
+        Notice(*ctx_.dialogs, this, QStringLiteral("没有可以修改的记录!"));
+        return;
+    }
+    {
+        frmmodhuo editor(ctx_, *Grid1, this);
+        editor.setId(key);
+        editor.exec();
+    }
+    refreshCurrentRow();
+}
+
+// Only the picked row is read again; goods gone meanwhile leave the list as a delete does.
+void frmxiugai::refreshCurrentRow()
+{
+    const int row = Grid1->currentRow();
+    const QString key = Grid1->cellText(row, 0);
+    if (key.isEmpty())
+        return;
+    const ResultSet record = GoodsGridRow(ctx_.database(), key.toLongLong());
+    if (record.isEmpty())
+        Grid1->removeRow(row);
+    else
+        Grid1->replaceRow(row, record);
+}
+
+void OpenGoodsMaintenance(AppContext& ctx, QWidget* parent)
+{
+    frmxiugai window(ctx, parent);
+    window.exec();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ShopDialog.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class ResultGrid;
+struct AppContext;
+
+// The goods maintenance list: finds goods to delete them or to open them in the detail
+// editor, and shows the edited goods afresh when the editor closes.
+class frmxiugai : public ShopDialog {
+    Q_OBJECT
+public:
+    explicit frmxiugai(AppContext& ctx, QWidget* parent = nullptr);
+
+    void search();
+    void showAll();
+    void deleteGoods();
+    void modifyGoods();
+
+private:
+    // The row key of the current grid row; empty on the blank row.
+    QString currentKey() const;
+    void refreshCurrentRow();
+
+    QComboBox* cmbCha;
+    QLineEdit* txtCha;
+    QPushButton* cmdcha;
+    QPushButton* cmdQuan;
+    QPushButton* cmdModify;
+    QPushButton* cmdDel;
+    QPushButton* cmdClose;
+    ResultGrid* Grid1;
+};
+
+// Opens a fresh goods maintenance list modally over parent.
+void OpenGoodsMaintenance(AppContext& ctx, QWidget* parent);
