@@ -42,8 +42,8 @@ void fillShop(Database& db, int count)
 {
     sqlite3* h = db.handle();
     sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
-                      "values (?, '男装', ?, 'L', '件', '森马', ?, ?, '有待添加中...', ?)";
+    const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, "
+                      "jiecun) values (?, '男装', ?, 'L', '件', '森马', ?, ?, '有待添加中...', ?)";
     check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
     Transaction tx(db);
     for (int i = 0; i < count; ++i) {
@@ -171,8 +171,12 @@ void measure(Database& db, const QString& folder, bool sync)
     std::vector<double> window, alone, file;
     int serial = sync ? 1000000 : 0; // the two passes never reuse a number
     for (int r = 0; r < rounds; ++r) {
-        const auto asWindow = [&] { window.push_back(timedRound([&](const QString& n) { addAsWindow(db, n); }, "W", &serial)); };
-        const auto asEngine = [&] { alone.push_back(timedRound([&](const QString& n) { engine.add(n); }, "E", &serial)); };
+        const auto asWindow = [&] {
+            window.push_back(timedRound([&](const QString& n) { addAsWindow(db, n); }, "W", &serial));
+        };
+        const auto asEngine = [&] {
+            alone.push_back(timedRound([&](const QString& n) { engine.add(n); }, "E", &serial));
+        };
         if (r % 2) {
             asEngine();
             asWindow();
@@ -183,7 +187,8 @@ void measure(Database& db, const QString& folder, bool sync)
         if (sync)
             file.push_back(timedRound([&](const QString& n) { plain.add(n); }, "F", &serial));
     }
-    std::printf(" synchronous=%s (each row its own commit)\n", sync ? "FULL, as the program runs" : "OFF, no journal sync");
+    std::printf(" synchronous=%s (each row its own commit)\n",
+                sync ? "FULL, as the program runs" : "OFF, no journal sync");
     const Spread w = spreadOf(window), e = spreadOf(alone);
     print("entry window's check and insert:", w);
     print("engine alone, same two statements:", e);

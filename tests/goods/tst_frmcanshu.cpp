@@ -57,7 +57,8 @@ struct Lists {
     {
         for (const PageCase& p : Pages)
             for (const char* value : {"Zeta", "阿尔法"})
-                d.shop.db().exec(QStringLiteral("insert into %1 (%1) values (?)").arg(p.table), {QString::fromUtf8(value)});
+                d.shop.db().exec(QStringLiteral("insert into %1 (%1) values (?)").arg(p.table),
+                                 {QString::fromUtf8(value)});
         d.open();
         d.get<QTabWidget>("SSTab1")->setCurrentIndex(page.tab);
     }
