@@ -1,12 +1,14 @@
 #include "Openers.h"
 
 #include "AppContext.h"
+#include "frmcanshu.h"
 #include "frmchahuo.h"
 #include "frmeditmima.h"
 #include "frmjinhuo.h"
 #include "frmuser.h"
 #include "frmzx.h"
 #include "frmxiugai.h"
+#include "frmyanzheng.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -17,5 +19,10 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::PasswordChange, [&ctx](QWidget* parent) { OpenPasswordChange(ctx, parent); }},
         {MenuEntry::SwitchUser, [&ctx](QWidget* parent) { OpenSwitchUser(ctx, parent); }},
         {MenuEntry::GoodsMaintenance, [&ctx](QWidget* parent) { OpenGoodsMaintenance(ctx, parent); }},
+        {MenuEntry::ParameterLists, [&ctx](QWidget* parent) { OpenParameterLists(ctx, parent); }},
+        {MenuEntry::NewGoods,
+         [&ctx](QWidget* parent) {
+             OpenNewGoods(ctx, parent, [&ctx](QWidget* over) { OpenPurchaseReceipt(ctx, over); });
+         }},
     };
 }

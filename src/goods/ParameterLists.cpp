@@ -29,3 +29,19 @@ QStringList ParameterValues(const Database& db, ParameterList list)
         values << rs.text(r, name);
     return values;
 }
+
+bool HasParameterValue(const Database& db, ParameterList list, const QString& value)
+{
+    const QString name = tableOf(list);
+    return !db.query(QStringLiteral("select %1 from %1 where %1 = ?").arg(name), {value}).isEmpty();
+}
+
+void AddParameterValue(Database& db, ParameterList list, const QString& value)
+{
+    db.exec(QStringLiteral("insert into %1 (%1) values (?)").arg(tableOf(list)), {value});
+}
+
+void DeleteParameterValue(Database& db, ParameterList list, const QString& value)
+{
+    db.exec(QStringLiteral("delete from %1 where %1 = ?").arg(tableOf(list)), {value});
+}

@@ -1,0 +1,187 @@
+#include "frmaddhuo.h"
+
+#include "AppContext.h"
+#include "NewGoods.h"
+#include "NumberFormat.h"
+#include "ParameterLists.h"
+#include "Text.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLineEdit* textBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QComboBox* listBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    // The lists mirror their tables; Enter must not grow them with whatever was typed.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+// True when a key must not reach the price box: of the typed characters only digits and
+// "." get through. Enter (the box's Enter rule), Backspace and keys that type nothing
+// (Tab, arrows, shortcuts such as Ctrl+V) keep working.
+bool priceKeyFiltered(const QKeyEvent* event)
+{
+    if (IsEnterKey(event) || event->key() == Qt::Key_Backspace)
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString typed = event->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint())
+        return false;
+    return !QStringLiteral("0123456789.").contains(typed.at(0));
+}
+
+} // namespace
+
+frmaddhuo::frmaddhuo(AppContext& ctx, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmaddhuo"), QStringLiteral("添加货品资料"), parent)
+{
+    auto* Frame1 = new QGroupBox(QStringLiteral("主要信息"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    // Created in reading order, which is also the Tab order.
+    cmb[0] = listBox(Frame1, QStringLiteral("cmb(0)"));
+    txthNo = textBox(Frame1, QStringLiteral("txthNo"));
+    txthGuige = textBox(Frame1, QStringLiteral("txthGuige"));
+    cmb[1] = listBox(Frame1, QStringLiteral("cmb(1)"));
+    txthName = textBox(Frame1, QStringLiteral("txthName"));
+    cmb[2] = listBox(Frame1, QStringLiteral("cmb(2)"));
+    txthNum = textBox(Frame1, QStringLiteral("txthNum"));
+    txtRukujia = textBox(Frame1, QStringLiteral("txtRukujia"));
+    txtbak = textBox(this, QStringLiteral("txtbak"));
+
+    auto* Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    cmdadd = NamedButton(Frame2, QStringLiteral("cmdadd"), QStringLiteral("添加(&M)"));
+    cmdqing = NamedButton(Frame2, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
+    cmdclose = NamedButton(Frame2, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
+
+    onClick(cmdadd, [this] { addGoods(); });
+    onClick(cmdqing, [this] { clearFields(); });
+    connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
+    const std::pair<QWidget*, QWidget*> enterOrder[] = {
+        {cmb[0], txthNo}, {txthNo, txthGuige}, {txthGuige, cmb[1]},  {cmb[1], txthName},
+        {txthName, cmb[2]}, {cmb[2], txthNum}, {txthNum, txtRukujia}, {txtRukujia, txtbak},
+    };
+    for (const auto& [box, next] : enterOrder)
+        enterMovesTo(box, next);
+    filterKeys(txtRukujia, priceKeyFiltered);
+
+    auto* fields = new QGridLayout(Frame1);
+    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
+        fields->addWidget(NamedLabel(Frame1, label, caption), row, column * 2, Qt::AlignRight);
+        fields->addWidget(box, row, column * 2 + 1);
+    };
+    pair(0, 0, "Label1", "货品类别:", cmb[0]);
+    pair(0, 1, "Label2", "货品编码:", txthNo);
+    pair(1, 0, "Label3", "货品规格:", txthGuige);
+    pair(1, 1, "Label4", "货品单位:", cmb[1]);
+    pair(2, 0, "Label5", "货品名称:", txthName);
+    pair(2, 1, "Label6", "货品品牌:", cmb[2]);
+    pair(3, 0, "Label7", "货品数量:", txthNum);
+    pair(3, 1, "Label8", "入库价:", txtRukujia);
+    fields->setColumnMinimumWidth(1, 170);
+    fields->setColumnMinimumWidth(3, 170);
+
+    auto* buttons = new QHBoxLayout(Frame2);
+    buttons->addStretch();
+    buttons->addWidget(cmdadd);
+    buttons->addWidget(cmdqing);
+    buttons->addWidget(cmdclose);
+    buttons->addStretch();
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Frame1, 0, 0, 1, 2);
+    layout->addWidget(NamedLabel(this, "Label9", "备注:"), 1, 0, Qt::AlignRight);
+    layout->addWidget(txtbak, 1, 1);
+    layout->addWidget(Frame2, 2, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmaddhuo::firstShow()
+{
+    const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
+    for (size_t i = 0; i < cmb.size(); ++i) {
+        cmb[i]->clear();
+        cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
+        cmb[i]->setCurrentIndex(-1);
+    }
+}
+
+void frmaddhuo::refuse(const QString& text, QWidget* box, const QString& title)
+{
+    Notice(*ctx_.dialogs, this, text, title);
+    box->setFocus();
+}
+
+void frmaddhuo::addGoods()
+{
+    const NewGoodsEntry entry{TrimBlanks(txthNo->text()),        TrimBlanks(txthName->text()),
+                              TrimBlanks(txthGuige->text()),     TrimBlanks(txtRukujia->text()),
+                              TrimBlanks(cmb[0]->currentText()), TrimBlanks(cmb[1]->currentText()),
+                              TrimBlanks(txthNum->text()),       TrimBlanks(cmb[2]->currentText()),
+                              TrimBlanks(txtbak->text())};
+    // In this order; the first that fails is the one reported. The last three keep text
+    // that is no number (the price filter lets "1.2.3" through) out of the number columns.
+    const struct {
+        bool fails;
+        const char* message;
+        QWidget* box;
+    } checks[] = {
+        {entry.category.isEmpty(), "货品类别不能为空!", cmb[0]},
+        {entry.number.isEmpty(), "货品编码不能为空!", txthNo},
+        {entry.unit.isEmpty(), "货品单位不能为空!", cmb[1]},
+        {entry.name.isEmpty(), "货品名称不能为空!", txthName},
+        {entry.brand.isEmpty(), "货品品牌不能为空!", cmb[2]},
+        {entry.price.isEmpty(), "入库价不能为空!", txtRukujia},
+        {entry.quantity.isEmpty(), "货品数量不能为空!", txthNum},
+        {!IsNumberText(entry.quantity), "货品数量必须是数字!", txthNum},
+        {!IsNumberText(entry.price), "入库价必须是数字!", txtRukujia},
+    };
+    for (const auto& check : checks)
+        if (check.fails)
+            return refuse(QString::fromUtf8(check.message), check.box, InfoTitle);
+
+    if (GoodsNumberTaken(ctx_.database(), entry.number))
+        return refuse(QStringLiteral("已经存在编号[") + txthNo->text()
+                          + QStringLiteral("]的货物,如果您确实需要输入,请选择进货单。"),
+                      txthNo, QStringLiteral("提示信息"));
+    AddNewGoods(ctx_.database(), entry);
+    Notice(*ctx_.dialogs, this, QStringLiteral("记录添加成功!"));
+    clearFields();
+    cmb[0]->setFocus();
+}
+
+void frmaddhuo::clearFields()
+{
+    for (QComboBox* box : cmb) {
+        box->setCurrentIndex(-1);
+        box->clearEditText();
+    }
+    for (QLineEdit* box : {txthNo, txthGuige, txthName, txthNum, txtRukujia, txtbak})
+        box->clear();
+}
+
+void OpenGoodsEntry(AppContext& ctx, QWidget* parent)
+{
+    frmaddhuo window(ctx, parent);
+    window.exec();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ShopDialog.h"
+
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+struct AppContext;
+
+// The goods entry window: all attributes of new goods, checked, stored with the opening
+// stock and its value. Stays open for the next goods.
+class frmaddhuo : public ShopDialog {
+    Q_OBJECT
+public:
+    explicit frmaddhuo(AppContext& ctx, QWidget* parent = nullptr);
+
+    void addGoods();
+    void clearFields();
+
+protected:
+    void firstShow() override;
+
+private:
+    void refuse(const QString& text, QWidget* box, const QString& title);
+
+    std::array<QComboBox*, 3> cmb; // category, unit, brand: cmb(0) to cmb(2)
+    QLineEdit* txthNo;
+    QLineEdit* txthGuige;
+    QLineEdit* txthName;
+    QLineEdit* txthNum;
+    QLineEdit* txtRukujia;
+    QLineEdit* txtbak;
+    QPushButton* cmdadd;
+    QPushButton* cmdqing;
+    QPushButton* cmdclose;
+};
+
+// Opens a fresh, empty entry window modally.
+void OpenGoodsEntry(AppContext& ctx, QWidget* parent);
