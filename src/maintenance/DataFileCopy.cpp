@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -106,6 +107,23 @@ void copyOver(const QString& source, const QString& target)
     moveInto(temp, target);
 }
 
+// Keeps the data file under the kept name. A second name for the same file costs nothing
+// where the file system allows it; elsewhere it is a copy.
+void keepPrevious(const QString& dataFile)
+{
+    const QString kept = KeptDataFilePath(dataFile);
+    QTemporaryFile link;
+    openBeside(link, kept); // a free name beside the kept file
+    link.close();
+    std::error_code ec;
+    std::filesystem::remove(fsPath(link.fileName()), ec);
+    std::filesystem::create_hard_link(fsPath(dataFile), fsPath(link.fileName()), ec);
+    if (ec)
+        copyOver(dataFile, kept);
+    else
+        moveInto(link, kept);
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     const QString canonical = QFileInfo(a).canonicalFilePath();
@@ -125,6 +143,15 @@ QString tableProblem(const Database& db)
         if (version < 1 || !present.contains(table, Qt::CaseInsensitive))
             return QStringLiteral("其中没有本系统的数据表。");
     return {};
+}
+
+// The full check looks every index entry up in its table; with the engine's small default
+// cache each lookup decrypts its pages again, so the check gets room for the whole file.
+void cacheWholeFile(Database& db, const QString& file)
+{
+    constexpr qint64 maxKiB = 256 * 1024;
+    const qint64 kib = std::min(QFileInfo(file).size() / 1024 + 1, maxKiB);
+    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
 QString checkProblem(const Database& db, bool quick)
@@ -155,7 +182,9 @@ QString KeptDataFilePath(const QString& dataFile)
 QString DataFileProblem(const QString& file, const QString& key, bool quick)
 {
     try {
-        const Database db = Database::open(file, key);
+        Database db = Database::open(file, key);
+        if (!quick)
+            cacheWholeFile(db, file);
         if (QString problem = checkProblem(db, quick); !problem.isEmpty())
             return problem;
         return tableProblem(db);
@@ -192,7 +221,7 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
         return {false, problem};
     connection.close();
     try {
-        copyOver(dataFile, KeptDataFilePath(dataFile));
+        keepPrevious(dataFile);
         moveInto(staged, dataFile);
     } catch (const DbError& e) {
         connection.reopen(); // the data file is as it was

@@ -169,6 +169,7 @@ void tst_frmbeifen::backupIsAByteCopy_data()
     QTest::newRow("offered extension") << "shop.baf";
     QTest::newRow("typed without extension") << "shop";
     QTest::newRow("another extension") << "shop.bak";
+    QTest::newRow("chinese name") << "店铺 备份.baf";
 }
 
 void tst_frmbeifen::backupIsAByteCopy()
@@ -391,32 +392,28 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
     QCOMPARE(m.count("Huopin"), 201);
 }
 
-// A copy that fails while the connection is closed: the data file stays, opened again.
+// The swap fails once the connection is closed (here the kept name is taken by a folder):
+// the data file stays as it was and is opened again.
 void tst_frmbeifen::failedReplaceKeepsTheData()
 {
-#ifdef Q_OS_UNIX
     Maintenance m;
     const QString backup = m.backupPath("small.baf");
     m.backUp(backup);
-    for (int i = 0; i < 300; ++i)
-        m.d.shop.addGoods(QStringLiteral("P%1").arg(i), 1, 1, QString(200, u'长'));
+    m.d.shop.addGoods("NZ001", 5, 20);
     const QByteArray data = bytes(m.dataFile());
+    const QString kept = KeptDataFilePath(m.dataFile());
+    QVERIFY(QDir().mkpath(QDir(kept).filePath("inside")));
     m.d.open();
-    {
-        // Room for the chosen backup, not for the copy of the larger data file kept beside it.
-        const FileSizeLimit diskFull((bytes(backup).size() + data.size()) / 2);
-        m.restore(backup);
-    }
+    m.restore(backup);
+
     const ScriptedDialogs::Shown told = m.d.shop.dialogs.shown.last();
     QCOMPARE(told.title, QStringLiteral("Kestrova"));
-    QVERIFY2(told.text.contains("原有数据没有改动") && told.text.contains("File too large"), qPrintable(told.text));
+    QVERIFY2(told.text.contains("原有数据没有改动") && told.text.contains(QDir::toNativeSeparators(kept)),
+             qPrintable(told.text));
     QCOMPARE(bytes(m.dataFile()), data);
     QVERIFY(leftovers(m.d.shop.folder()).isEmpty());
-    QCOMPARE(m.count("Huopin"), 300);
+    QCOMPARE(m.count("Huopin"), 1);
     QVERIFY(m.open());
-#else
-    QSKIP("needs a file size limit");
-#endif
 }
 
 void tst_frmbeifen::reopenFailurePutsThePreviousFileBack()
