@@ -138,7 +138,7 @@ int main(int argc, char* argv[])
                 if (!file.open(QIODevice::ReadWrite) || !syncToDisk(file))
                     throw DbError(QStringLiteral("cannot sync the plain copy"));
             }));
-            check.add(timed([&] { DataFileProblem(backup, key, true); }));
+            check.add(timed([&] { DataFileProblem(backup, key, DataFileCheck::Quick); }));
             restore.add(timed([&] { RestoreDataFile(backup, dataFile, key, connection); }));
         }
         print("plain file copy", copy);

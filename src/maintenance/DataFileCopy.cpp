@@ -154,9 +154,9 @@ void cacheWholeFile(Database& db, const QString& file)
     db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 
-QString checkProblem(const Database& db, bool quick)
+QString checkProblem(const Database& db, DataFileCheck check)
 {
-    const ResultSet verdict = db.query(quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
+    const ResultSet verdict = db.query(check == DataFileCheck::Quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
     const QString first = verdict.isEmpty() ? QString() : verdict.value(0, 0).toString();
     if (first == QStringLiteral("ok"))
         return {};
@@ -179,18 +179,20 @@ QString KeptDataFilePath(const QString& dataFile)
     return QDir(QFileInfo(dataFile).absolutePath()).filePath(QStringLiteral("config-before-restore.baf"));
 }
 
-QString DataFileProblem(const QString& file, const QString& key, bool quick)
+QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check)
 {
     try {
         Database db = Database::open(file, key);
-        if (!quick)
+        if (check == DataFileCheck::Full)
             cacheWholeFile(db, file);
-        if (QString problem = checkProblem(db, quick); !problem.isEmpty())
+        if (QString problem = checkProblem(db, check); !problem.isEmpty())
             return problem;
         return tableProblem(db);
     } catch (const DbError& e) {
         if (e.code() == SQLITE_NOTADB)
             return QStringLiteral("它不能用本安装的密码打开: 它不是数据文件, 已经损坏, 或者来自另一套安装。");
+        if (e.code() == SQLITE_CORRUPT)
+            return QStringLiteral("文件已损坏: %1").arg(e.text());
         return e.text();
     }
 }
@@ -204,7 +206,7 @@ void BackUpDataFile(const Database& db, const QString& dataFile, const QString& 
     QTemporaryFile temp;
     openBeside(temp, target);
     copyInto(dataFile, temp);
-    if (const QString problem = DataFileProblem(temp.fileName(), key, true); !problem.isEmpty())
+    if (const QString problem = DataFileProblem(temp.fileName(), key, DataFileCheck::Quick); !problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
     moveInto(temp, target);
 }
@@ -217,7 +219,7 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     QTemporaryFile staged;
     openBeside(staged, dataFile);
     copyInto(source, staged);
-    if (QString problem = DataFileProblem(staged.fileName(), key, false); !problem.isEmpty())
+    if (QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full); !problem.isEmpty())
         return {false, problem};
     connection.close();
     try {

@@ -19,10 +19,14 @@ QString KeptDataFilePath(const QString& dataFile);
 // left as it was. Refuses target being the data file itself.
 void BackUpDataFile(const Database& db, const QString& dataFile, const QString& key, const QString& target);
 
-// Why file is no data file of this installation: it does not open with key, fails
-// integrity_check (or quick_check when quick), lacks this program's tables or has a schema
-// version this program does not know. Empty text when it is one.
-QString DataFileProblem(const QString& file, const QString& key, bool quick);
+// How deep a file is checked: quick_check for a copy just made, integrity_check (indexes
+// against their tables too) for a file from elsewhere.
+enum class DataFileCheck { Quick, Full };
+
+// Why file is no data file of this installation: it does not open with key, fails the
+// check, lacks this program's tables or has a schema version this program does not know.
+// Empty text when it is one.
+QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check);
 
 // How the shared connection is closed before the data file is replaced and opened after.
 struct Reconnect {

@@ -340,8 +340,8 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("text file") << "text" << "密码";
     QTest::newRow("empty file") << "empty" << "数据表";
-    QTest::newRow("truncated to half") << "half" << "";
-    QTest::newRow("last page cut short") << "short" << "";
+    QTest::newRow("truncated to half") << "half" << "损坏";
+    QTest::newRow("last page cut short") << "short" << "损坏";
     QTest::newRow("another installation") << "other" << "另一套安装";
     QTest::newRow("newer schema version") << "newer" << "较新版本";
     QTest::newRow("other tables") << "tables" << "数据表";
