@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "frmcanshu.h"
+#include "frmbeifen.h"
 #include "frmchahuo.h"
 #include "frmeditmima.h"
 #include "frmjinhuo.h"
@@ -24,5 +25,6 @@ WindowOpeners ShopWindows(AppContext& ctx)
          [&ctx](QWidget* parent) {
              OpenNewGoods(ctx, parent, [&ctx](QWidget* over) { OpenPurchaseReceipt(ctx, over); });
          }},
+        {MenuEntry::Backup, [&ctx](QWidget* parent) { OpenBackup(ctx, parent); }},
     };
 }

@@ -1,4 +1,5 @@
 // kestrova-setup: makes a new installation beside the program.
+#include "AddAdministrator.h"
 #include "DbError.h"
 #include "Installation.h"
 #include "Settings.h"
@@ -49,10 +50,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption passwordStdin("password-stdin", "Read the administrator's password from standard input.");
     const QCommandLineOption demo("demo", "Also add a small demo shop: lists, goods, purchases, sales, operator xiaoli.");
     parser.addOptions({folder, admin, passwordStdin, demo});
+    const QCommandLineOption addAdmin("add-admin", "Add an administrator to the existing installation.", "name");
+    parser.addOption(addAdmin);
     parser.process(app);
 
     try {
         const QString dir = parser.value(folder);
+        if (parser.isSet(addAdmin)) {
+            RefuseExistingOperator(dir, parser.value(addAdmin)); // before asking for the password
+            const QString added = AddAdministrator(dir, parser.value(addAdmin), askPassword(parser.isSet(passwordStdin)));
+            say(QStringLiteral("已添加管理员 %1\n").arg(added));
+            return 0;
+        }
         RefuseExistingDataFile(dir); // before asking for anything
         QString name = parser.value(admin);
         if (name.isEmpty()) {

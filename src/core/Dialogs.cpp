@@ -65,6 +65,7 @@ QString QtDialogs::saveFileName(QWidget* parent, const FileDialogSpec& spec)
     QFileDialog dialog(parent, spec.title, spec.folder, spec.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 

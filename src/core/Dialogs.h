@@ -13,6 +13,7 @@ struct FileDialogSpec {
     QString folder;
     QString filter; // "描述 (*.ext)" pairs separated by ";;"
     QString defaultSuffix;
+    bool confirmOverwrite = true; // the save dialog asks before an existing file is chosen
 };
 
 // Every message box and file dialog of the program goes through here, so tests can answer them.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// A way back in for a shop whose administrators cannot sign in any more: the setup tool adds
+// an administrator to the installation in folder, opened with its own settings file.
+
+// Throws DbError when folder holds no installation or name is taken already (letter case
+// aside, as sign-in looks names up); also SettingsError for an unreadable settings file.
+void RefuseExistingOperator(const QString& folder, const QString& name);
+
+// Adds name (less blanks) as an administrator with the digest of password; gives the stored
+// name. Runs the checks of the first administrator and RefuseExistingOperator first.
+QString AddAdministrator(const QString& folder, const QString& name, const QString& password);

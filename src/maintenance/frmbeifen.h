@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ShopDialog.h"
+
+class QPushButton;
+struct AppContext;
+
+// Data management: backs the data file up to a file the operator names, and restores it
+// from one.
+class frmbeifen : public ShopDialog {
+    Q_OBJECT
+public:
+    explicit frmbeifen(AppContext& ctx, QWidget* parent = nullptr);
+
+    void backUp();
+    void restore();
+
+protected:
+    void firstShow() override;
+
+private:
+    QPushButton* cmdbeifen;
+    QPushButton* cmdhuifu;
+};
+
+// Opens a fresh data management window modally.
+void OpenBackup(AppContext& ctx, QWidget* parent);
