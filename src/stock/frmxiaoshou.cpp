@@ -79,6 +79,8 @@ void frmxiaoshou::buildUpperHalf()
     onEnter(dt, [this] { txt[Number]->setFocus(); });
     for (QLineEdit* box : txt)
         onEnter(box, [this] { boxEnter(); });
+    for (int i : {Number, CostPrice, SalePrice, Quantity})
+        connect(txt[size_t(i)], &QLineEdit::textChanged, this, [this] { voidChangedCalculation(); });
     onClick(cmdjisuan, [this] { calculate(); });
     onClick(cmdcun, [this] { store(); });
     onClick(cmdqingkong, [this] { clearFields(); });
@@ -239,6 +241,14 @@ QStringList frmxiaoshou::calculationInputs() const
 bool frmxiaoshou::calculationUsable() const
 {
     return last_.made && !last_.stored && last_.inputs == calculationInputs();
+}
+
+// Entries that once differ from the calculation's void it, even when typed back: every
+// change, clearing included, asks for a new calculation.
+void frmxiaoshou::voidChangedCalculation()
+{
+    if (last_.made && last_.inputs != calculationInputs())
+        last_.made = false;
 }
 
 void frmxiaoshou::calculate()

@@ -54,6 +54,7 @@ private:
     QString entry(int box) const;
     QStringList calculationInputs() const;
     bool calculationUsable() const;
+    void voidChangedCalculation();
 
     QDateEdit* dt;
     std::array<QLineEdit*, 6> txt; // number, name, cost price, sale price, quantity, stock

@@ -27,7 +27,8 @@ public:
         if (!QTest::qWaitForWindowExposed(window_.get()))
             qFatal("window %s was never exposed", qPrintable(window_->objectName()));
         window_->activateWindow();
-        QTest::qWaitForWindowActive(window_.get());
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qWarning("window %s never became active", qPrintable(window_->objectName()));
         return *window_;
     }
 
