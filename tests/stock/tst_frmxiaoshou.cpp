@@ -84,6 +84,7 @@ private slots:
     void initTestCase();
 
     void openingState();
+    void brokenListStillOpens();
     void deleteOnlyForAdministrators_data();
     void deleteOnlyForAdministrators();
     void menuOpensWindow();
@@ -103,6 +104,8 @@ private slots:
     void calculationRefusals();
 
     void storeWorkedExample();
+    void storedFigures_data();
+    void storedFigures();
     void storeRefusals_data();
     void storeRefusals();
     void calculationServesOneStore_data();
@@ -173,6 +176,23 @@ void tst_frmxiaoshou::openingState()
     QCOMPARE(s.listed(), (QStringList{"AB001", "NZ001", "NZ002"}));
     QCOMPARE(s.grid()->cellText(0, 0), QStringLiteral("HID"));
     QCOMPARE(s.shop.dialogs.shown.size(), 0);
+}
+
+void tst_frmxiaoshou::brokenListStillOpens()
+{
+    Sale s;
+    s.shop.addGoods("NZ001", 10, 12.5);
+    s.shop.db().exec(QStringLiteral("drop table danwei"));
+    s.open();
+
+    QCOMPARE(s.shop.dialogs.shown.size(), 1);
+    QCOMPARE(s.shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
+    QVERIFY2(s.shop.dialogs.shown[0].text.contains("danwei"), qPrintable(s.shop.dialogs.shown[0].text));
+    QCOMPARE(s.listed(), QStringList{"NZ001"});
+    s.fill("NZ001", "20", "3");
+    s.click("cmdjisuan");
+    s.click("cmdcun");
+    QCOMPARE(s.shop.dialogs.lastText(), QStringLiteral("保存成功!"));
 }
 
 void tst_frmxiaoshou::deleteOnlyForAdministrators_data()
@@ -475,6 +495,55 @@ void tst_frmxiaoshou::storeWorkedExample()
     s.click("cmdcun");
     QCOMPARE(s.shop.dialogs.lastText(), QStringLiteral("请计算后再存储!"));
     QCOMPARE(s.sales(), 1);
+}
+
+void tst_frmxiaoshou::storedFigures_data()
+{
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QList<double>>("sale"); // xRukujia, xXiaojia, xNum, xLirun
+    QTest::addColumn<QList<double>>("goods"); // hNum, jiecun
+
+    QTest::newRow("all the stock") << "12.5" << "20" << "10" << QList<double>{12.5, 20, 10, 75}
+                                   << QList<double>{0, 0};
+    QTest::newRow("tenths kept short") << "0.1" << "0.2" << "3" << QList<double>{0.1, 0.2, 3, 0.3}
+                                       << QList<double>{7, 0.7};
+    QTest::newRow("negative quantity") << "12.5" << "20" << "-2" << QList<double>{12.5, 20, -2, -15}
+                                       << QList<double>{12, 150};
+    QTest::newRow("negative price") << "12.5" << "-1" << "2" << QList<double>{12.5, -1, 2, -27}
+                                    << QList<double>{8, 100};
+    QTest::newRow("exponent forms") << "1.25E1" << "2D1" << "3" << QList<double>{12.5, 20, 3, 22.5}
+                                    << QList<double>{7, 87.5};
+    QTest::newRow("fraction of a unit") << "4" << "6" << "0.5" << QList<double>{4, 6, 0.5, 1}
+                                        << QList<double>{9.5, 38};
+}
+
+// What the store writes is what the calculation showed, each figure in its short form.
+void tst_frmxiaoshou::storedFigures()
+{
+    QFETCH(QString, cost);
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(QList<double>, sale);
+    QFETCH(QList<double>, goods);
+    Sale s;
+    s.shop.addGoods("NZ001", 10, 12.5);
+    s.open();
+    s.type(txt(0), "NZ001");
+    s.enter(txt(0));
+    s.box(txt(2))->setText(cost);
+    s.box(txt(3))->setText(price);
+    s.box(txt(4))->setText(quantity);
+    s.click("cmdjisuan");
+    s.click("cmdcun");
+
+    QCOMPARE(s.shop.dialogs.texts(), QStringList{"保存成功!"});
+    const ResultSet row = s.shop.db().query(QStringLiteral("select xRukujia, xXiaojia, xNum, xLirun from xiaoshoujilu"));
+    for (int f = 0; f < 4; ++f)
+        QCOMPARE(exact(row.value(0, f).toDouble()), exact(sale[f]));
+    QCOMPARE(exact(s.stock("NZ001")), exact(goods[0]));
+    QCOMPARE(exact(s.value("NZ001")), exact(goods[1]));
 }
 
 void tst_frmxiaoshou::storeRefusals_data()
