@@ -57,7 +57,6 @@ frmxiaoshou::frmxiaoshou(AppContext& ctx, QWidget* parent)
     layOut();
 }
 
-// Created in reading order, which is also the Tab order.
 void frmxiaoshou::buildUpperHalf()
 {
     dt = new QDateEdit(QDate::currentDate(), this);
@@ -75,6 +74,11 @@ void frmxiaoshou::buildUpperHalf()
     lblshengliang = resultLabel(this, QStringLiteral("lblshengliang"));
     lbllirun = resultLabel(this, QStringLiteral("lbllirun"));
     lbljiecun = resultLabel(this, QStringLiteral("lbljiecun"));
+    // Tab follows the reading order of the fields, whose boxes were made as one group.
+    QWidget* const order[] = {dt, txt[Number], txt[Name], cmbleibie, txt[CostPrice], txt[SalePrice],
+                             txt[Quantity], cmbdanwei, txt[Stock], cmdjisuan};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     onEnter(dt, [this] { txt[Number]->setFocus(); });
     for (QLineEdit* box : txt)

@@ -97,6 +97,7 @@ private slots:
     void enterWithoutNumber();
     void unknownNumberClears();
     void dateEnterMovesToNumber();
+    void tabFollowsReadingOrder();
 
     void calculation_data();
     void calculation();
@@ -368,6 +369,20 @@ void tst_frmxiaoshou::dateEnterMovesToNumber()
     s.get("dt")->setFocus();
     s.enter("dt");
     QCOMPARE(s.focused(), txt(0));
+}
+
+void tst_frmxiaoshou::tabFollowsReadingOrder()
+{
+    Sale s;
+    s.open();
+    s.get(txt(0))->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << s.focused();
+    }
+    QCOMPARE(visited, (QStringList{"txt(1)", "cmbleibie", "txt(2)", "txt(3)", "txt(4)", "cmbdanwei",
+                                   "txt(5)", "cmdjisuan"}));
 }
 
 void tst_frmxiaoshou::calculation_data()
