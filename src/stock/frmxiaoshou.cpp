@@ -116,7 +116,7 @@ void frmxiaoshou::buildLowerHalf()
     connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void frmxiaoshou::layOut()
+QLayout* frmxiaoshou::fieldGrid()
 {
     auto* fields = new QGridLayout;
     const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
@@ -137,50 +137,58 @@ void frmxiaoshou::layOut()
     pair(3, 1, "Label9", "现有库存量:", txt[Stock]);
     fields->setColumnMinimumWidth(1, 200);
     fields->setColumnMinimumWidth(3, 200);
+    return fields;
+}
 
-    auto* actions = new QVBoxLayout;
-    actions->addWidget(cmdjisuan);
-    actions->addWidget(cmdcun);
-    actions->addWidget(cmdqingkong);
-    actions->addStretch();
-
+QWidget* frmxiaoshou::resultFrame()
+{
     auto* results = new QGroupBox(this);
     results->setObjectName(QStringLiteral("Frame1"));
-    auto* resultLines = new QGridLayout(results);
+    auto* lines = new QGridLayout(results);
     const auto result = [&](int row, const char* label, const char* caption, QLabel* value) {
-        resultLines->addWidget(NamedLabel(results, label, caption), row, 0, Qt::AlignRight);
-        resultLines->addWidget(value, row, 1);
+        lines->addWidget(NamedLabel(results, label, caption), row, 0, Qt::AlignRight);
+        lines->addWidget(value, row, 1);
     };
     result(0, "Label10", "计算后该种货品库存量:", lblshengliang);
     result(1, "Label11", "该种货品所得利润:", lbllirun);
     result(2, "Label12", "该种货品结存金额:", lbljiecun);
-    resultLines->setColumnStretch(1, 1);
+    lines->setColumnStretch(1, 1);
+    return results;
+}
+
+QWidget* frmxiaoshou::listFrame()
+{
+    auto* frame = new QGroupBox(QStringLiteral("显示结果"), this);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    auto* box = new QVBoxLayout(frame);
+    box->addWidget(Grid1);
+    return frame;
+}
+
+void frmxiaoshou::layOut()
+{
+    auto* actions = new QVBoxLayout;
+    for (QPushButton* button : {cmdjisuan, cmdcun, cmdqingkong})
+        actions->addWidget(button);
+    actions->addStretch();
 
     auto* upper = new QHBoxLayout;
-    upper->addLayout(fields);
+    upper->addLayout(fieldGrid());
     upper->addSpacing(12);
     upper->addLayout(actions);
     upper->addSpacing(12);
-    upper->addWidget(results, 1);
-
-    auto* listFrame = new QGroupBox(QStringLiteral("显示结果"), this);
-    listFrame->setObjectName(QStringLiteral("Frame2"));
-    auto* listBox = new QVBoxLayout(listFrame);
-    listBox->addWidget(Grid1);
+    upper->addWidget(resultFrame(), 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(cmbCha);
-    bottom->addWidget(txtCha);
-    bottom->addWidget(cmdcha);
-    bottom->addWidget(cmddel);
-    bottom->addWidget(cmdrefresh);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmbCha, txtCha, cmdcha, cmddel, cmdrefresh})
+        bottom->addWidget(control);
     bottom->addStretch();
     bottom->addWidget(cmdclose);
 
     auto* window = new QVBoxLayout(this);
     window->addWidget(NamedLabel(this, "Label1", "营业计算", "隶书", 21.75), 0, Qt::AlignCenter);
     window->addLayout(upper);
-    window->addWidget(listFrame, 1);
+    window->addWidget(listFrame(), 1);
     window->addLayout(bottom);
     window->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -8,6 +8,7 @@
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class ResultSet;
@@ -47,6 +48,9 @@ private:
 
     void buildUpperHalf();
     void buildLowerHalf();
+    QLayout* fieldGrid();
+    QWidget* resultFrame();
+    QWidget* listFrame();
     void layOut();
     void fillLists();
     bool lookUpGoods();

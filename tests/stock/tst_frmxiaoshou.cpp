@@ -812,12 +812,12 @@ void tst_frmxiaoshou::search_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("found");
 
-    enum { ByNo, ByCategory, ByBrand, ByName, BySpec, ByPrice };
+    enum { ByNo, ByCategory, ByBrand, ByName, ByGuige, ByPrice };
     QTest::newRow("number part") << int(ByNo) << "01" << QStringList{"A01", "B01"};
     QTest::newRow("category part, by category") << int(ByCategory) << "装" << QStringList{"A01", "B01", "C02"};
     QTest::newRow("brand") << int(ByBrand) << "森马" << QStringList{"A01"};
     QTest::newRow("name, letter case") << int(ByName) << "POLO" << QStringList{"C02"};
-    QTest::newRow("spec") << int(BySpec) << "XL" << QStringList{"B01"};
+    QTest::newRow("guige") << int(ByGuige) << "XL" << QStringList{"B01"};
     QTest::newRow("price text") << int(ByPrice) << "12" << QStringList{"A01", "C02", "B01"};
     QTest::newRow("blanks around") << int(ByNo) << "  A0 " << QStringList{"A01"};
     QTest::newRow("apostrophe") << int(ByName) << "o'n" << QStringList{"B01"};
@@ -835,12 +835,12 @@ void tst_frmxiaoshou::search()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     Sale s;
-    const auto add = [&](const char* no, const char* category, const char* name, const char* spec, const char* brand,
+    const auto add = [&](const char* no, const char* category, const char* name, const char* guige, const char* brand,
                          double price) {
         s.shop.db().exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hPinpai, hNum, hRukujia) "
                                         "values (?, ?, ?, ?, ?, 1, ?)"),
                          {QString::fromUtf8(no), QString::fromUtf8(category), QString::fromUtf8(name),
-                          QString::fromUtf8(spec), QString::fromUtf8(brand), price});
+                          QString::fromUtf8(guige), QString::fromUtf8(brand), price});
     };
     add("C02", "童装", "polo 衫", "M", "李宁", 12.5);
     add("A01", "女装", "100%纯棉衬衫", "S", "森马", 12);
