@@ -10,6 +10,8 @@
 #include "frmzx.h"
 #include "frmxiugai.h"
 #include "frmyanzheng.h"
+#include "frmchakanku.h"
+#include "frmxiaoshou.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -26,5 +28,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
              OpenNewGoods(ctx, parent, [&ctx](QWidget* over) { OpenPurchaseReceipt(ctx, over); });
          }},
         {MenuEntry::Backup, [&ctx](QWidget* parent) { OpenBackup(ctx, parent); }},
+        {MenuEntry::Sales, [&ctx](QWidget* parent) { OpenSalesCalculation(ctx, parent); }},
+        {MenuEntry::StockView, [&ctx](QWidget* parent) { OpenStockView(ctx, parent); }},
     };
 }

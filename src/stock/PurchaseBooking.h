@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StockBooking.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,8 +17,6 @@ struct PurchaseEntry {
     QString quantity;
     QString remark;
 };
-
-enum class BookingOutcome { Booked, UnknownGoods };
 
 // Books one delivery in one transaction: the purchase row, the goods' new stock and its
 // stock value at the catalogue price. Unknown goods store nothing. Throws DbError, after

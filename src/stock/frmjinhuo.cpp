@@ -1,6 +1,7 @@
 #include "frmjinhuo.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "GoodsQueries.h"
 #include "NumberFormat.h"
 #include "ParameterLists.h"
@@ -144,12 +145,6 @@ void frmjinhuo::lookUpGoods()
     txthNum->setFocus();
 }
 
-void frmjinhuo::refuse(const QString& text, QWidget* box)
-{
-    Notice(*ctx_.dialogs, this, text);
-    box->setFocus();
-}
-
 void frmjinhuo::book()
 {
     const PurchaseEntry entry{dt->date(),
@@ -158,14 +153,12 @@ void frmjinhuo::book()
                               TrimBlanks(txtRukujia->text()),
                               TrimBlanks(txthNum->text()),
                               TrimBlanks(txtbak->text())};
-    if (entry.person.isEmpty())
-        return refuse(QStringLiteral("进货人不能为空!"), txthRen);
-    if (entry.quantity.isEmpty())
-        return refuse(QStringLiteral("进货数量不能为空!"), txthNum);
-    if (!IsNumberText(entry.quantity))
-        return refuse(QStringLiteral("进货数量必须是数字!"), txthNum);
-    if (!IsNumberText(entry.price))
-        return refuse(QStringLiteral("入库价必须是数字!"), txtRukujia);
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!entry.person.isEmpty(), QStringLiteral("进货人不能为空!"), txthRen},
+                       {!entry.quantity.isEmpty(), QStringLiteral("进货数量不能为空!"), txthNum},
+                       {IsNumberText(entry.quantity), QStringLiteral("进货数量必须是数字!"), txthNum},
+                       {IsNumberText(entry.price), QStringLiteral("入库价必须是数字!"), txtRukujia}}))
+        return;
 
     const BookingOutcome outcome = BookPurchase(ctx_.database(), entry);
     if (outcome == BookingOutcome::UnknownGoods) {

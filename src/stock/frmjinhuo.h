@@ -26,7 +26,6 @@ protected:
 
 private:
     bool quantityKeyFiltered(QKeyEvent* event);
-    void refuse(const QString& text, QWidget* box);
 
     QLineEdit* txthNo;
     QLineEdit* txthName;

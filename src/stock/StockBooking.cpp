@@ -1,0 +1,29 @@
+#include "StockBooking.h"
+
+#include "Database.h"
+#include "GoodsQueries.h"
+#include "NumberFormat.h"
+#include "Transaction.h"
+
+BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
+{
+    Transaction tx(db);
+    const ResultSet goods = GoodsByNumber(db, goodsNo);
+    if (goods.isEmpty())
+        return BookingOutcome::UnknownGoods;
+    write(goods);
+    tx.commit();
+    return BookingOutcome::Booked;
+}
+
+QString EngineNumberText(QString text)
+{
+    text.replace(u'D', u'E');
+    text.replace(u'd', u'e');
+    return text;
+}
+
+QString StoredNumber(double value)
+{
+    return NumberText(value, QStringLiteral("."));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QString>
+#include <functional>
+
+class Database;
+
+enum class BookingOutcome { Booked, UnknownGoods };
+
+// What the purchase and the sale share: both book on one goods row found by its number.
+// The row (all columns) is read inside the booking's one transaction and handed to write,
+// so goods removed since the window looked them up store nothing, and a write or commit
+// that throws (DbError) leaves nothing stored either.
+BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write);
+
+// An entry box's number (already proven by IsNumberText) in a form the engine converts:
+// the boxes also take a D exponent ("1D3"), the engine only E.
+QString EngineNumberText(QString text);
+
+// A computed figure as it is stored: its general form, so that 0.1 + 0.2 is kept as 0.3.
+QString StoredNumber(double value);
