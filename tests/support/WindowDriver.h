@@ -27,7 +27,7 @@ public:
         if (!QTest::qWaitForWindowExposed(window_.get()))
             qFatal("window %s was never exposed", qPrintable(window_->objectName()));
         window_->activateWindow();
-        QTest::qWaitForWindowActive(window_.get());
+        (void)QTest::qWaitForWindowActive(window_.get()); // offscreen windows may never become active
         return *window_;
     }
 
