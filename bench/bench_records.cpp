@@ -1,6 +1,7 @@
 // bench_records: the sales records window, its month search and its export on a large
 // shop, each beside the engine doing the least the same result needs, in the same run.
-// Usage: bench_records [N] [rounds]   (default 1000000 sales, 5 rounds)
+// Usage: bench_records [N] [rounds] [folder]   (default 1000000 sales, 5 rounds; a folder
+//        keeps the data file for the next run)
 //        bench_records --export-only FILE OUT   (one export in this process, then its peak memory)
 #include "AppContext.h"
 #include "Columns.h"
@@ -280,13 +281,15 @@ void printPlan(const Database& db, const SalesQuery& q)
         std::printf("    %s\n", qPrintable(plan.value(r, plan.fieldCount() - 1).toString()));
 }
 
-// One export as the window runs it, alone in a child process, for its peak memory.
-double childPeak(const QString& self, const QString& file, const QString& out)
+// One export as the window runs it, alone in a child process: its peak memory before and
+// after the export, in MiB.
+QString childPeak(const QString& self, const QString& file, const QString& out)
 {
     QProcess child;
     child.start(self, {QStringLiteral("--export-only"), file, out});
     child.waitForFinished(-1);
-    return QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble();
+    const QStringList peaks = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    return QStringLiteral("%1 MiB after opening the file, %2 MiB after exporting it").arg(peaks.value(0), peaks.value(1));
 }
 
 int exportOnly(const QString& file, const QString& out)
@@ -297,18 +300,19 @@ int exportOnly(const QString& file, const QString& out)
     dialogs.path = out;
     ctx.dialogs = &dialogs;
     const double opened = peakMiB();
+    bool written = true;
     if (!out.isEmpty()) {
         const SalesQuery all = SalesQuery::opening();
-        ExportResultToHtml(ctx, nullptr, QueryRows(ctx.database(), all.sql(), all.params()));
+        written = ExportResultToHtml(ctx, nullptr, QueryRows(ctx.database(), all.sql(), all.params()));
     }
-    std::printf("%.1f\n", peakMiB() - opened);
+    std::printf("%.1f %.1f\n", opened, written ? peakMiB() : -1.0);
     return 0;
 }
 
 void run(int count, int rounds, const QString& folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("sales-%1.db").arg(count));
-    const double built = seconds([&] {
+    const double built = QFile::exists(path) ? 0 : seconds([&] {
         Database created = Database::create(path, key);
         CreateSchema(created);
         fillSales(created, count);
@@ -325,7 +329,7 @@ void run(int count, int rounds, const QString& folder)
     const SalesQuery month = SalesQuery::range(QDate(2025, 3, 1), QDate(2025, 3, 31));
     long long rows = 0, monthRows = 0;
     engineSeconds(db, opening, &rows); // the page cache warm for both sides alike
-    std::vector<double> engineOpen, windowOpen, engineMonth, windowMonth, floorExport, ourExport;
+    std::vector<double> queryOnly, fromFullList, engineOpen, windowOpen, engineMonth, windowMonth, floorExport, ourExport;
     QString shownTotals;
     const QString ours = QDir(folder).filePath(QStringLiteral("Export.html"));
     const QString least = QDir(folder).filePath(QStringLiteral("floor.html"));
@@ -342,18 +346,27 @@ void run(int count, int rounds, const QString& folder)
         engineMonth.push_back(engineSeconds(db, month, &monthRows));
         window->findChild<QDateEdit*>(QStringLiteral("dtp"))->setDate(month.from);
         window->findChild<QDateEdit*>(QStringLiteral("dtp1"))->setDate(month.to);
+        fromFullList.push_back(seconds([&] {
+            window->searchRange();
+            QCoreApplication::processEvents();
+        }));
+        window->refresh(); // a day's list on show, so the next search costs the search alone
+        QCoreApplication::processEvents();
         windowMonth.push_back(seconds([&] {
             window->searchRange();
             QCoreApplication::processEvents();
         }));
         delete window;
+        queryOnly.push_back(seconds([&] { readSink = RunSalesQuery(db, opening).recordCount(); }));
         floorExport.push_back(floorExportSeconds(db, opening, least));
         ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
     }
     report("open frmxsjl (query, grid, totals)", windowOpen, engineOpen, "engine stepping");
     std::printf("    %lld rows; %s\n", rows, qPrintable(shownTotals));
+    report("  of it the statement into a result", queryOnly, engineOpen, "engine stepping");
     report("month search (range, grid, totals)", windowMonth, engineMonth, "engine stepping");
     std::printf("    %lld rows in March 2025\n", monthRows);
+    report("  the same, replacing the full list", fromFullList, engineMonth, "engine stepping");
     printPlan(db, month);
     report("export of the opening list", ourExport, floorExport, "engine + same text, stdio");
     const QByteArray a = fileBytes(ours), b = fileBytes(least);
@@ -364,9 +377,7 @@ void run(int count, int rounds, const QString& folder)
     std::printf("    files %s (%.1f MiB); last message: %s\n", a == b ? "byte for byte equal" : "DIFFER", a.size() / 1048576.0,
                 qPrintable(dialogs.texts.value(dialogs.texts.size() - 1)));
     const QString self = QCoreApplication::applicationFilePath();
-    std::printf("  peak memory of one export in a fresh process, above the opened file: %.1f MiB "
-                "(opening alone %.1f MiB)\n",
-                childPeak(self, path, ours), childPeak(self, path, QString()));
+    std::printf("  peak memory of one export alone in a fresh process: %s\n", qPrintable(childPeak(self, path, ours)));
     std::fflush(stdout);
 }
 
@@ -391,7 +402,7 @@ int main(int argc, char* argv[])
         QTemporaryDir dir;
         if (!dir.isValid())
             return 1;
-        run(count, rounds, dir.path());
+        run(count, rounds, args.size() > 2 ? args[2] : dir.path());
     } catch (const DbError& e) {
         std::fprintf(stderr, "engine failure: %s\n", qPrintable(e.text()));
         return 1;
