@@ -44,8 +44,16 @@ namespace {
 const QString key = QStringLiteral("bench-key");
 volatile double readSink = 0;
 
+// The peak resident size of this process in MiB. Linux keeps it per address space in
+// /proc (getrusage would carry a parent's peak over into a started child); elsewhere the
+// system's own count, or -1.
 double peakMiB()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
 #ifdef HAVE_GETRUSAGE
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -281,31 +289,32 @@ void printPlan(const Database& db, const SalesQuery& q)
         std::printf("    %s\n", qPrintable(plan.value(r, plan.fieldCount() - 1).toString()));
 }
 
-// One export as the window runs it, alone in a child process: its peak memory before and
-// after the export, in MiB.
+// One export alone in a child process, for its peak memory.
 QString childPeak(const QString& self, const QString& file, const QString& out)
 {
     QProcess child;
     child.start(self, {QStringLiteral("--export-only"), file, out});
     child.waitForFinished(-1);
-    const QStringList peaks = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
-    return QStringLiteral("%1 MiB after opening the file, %2 MiB after exporting it").arg(peaks.value(0), peaks.value(1));
+    QStringList peaks = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    const QString opened = peaks.takeFirst();
+    return QStringLiteral("%1 MiB once the file is open; after so many records: %2 (MiB)").arg(opened, peaks.join(u' '));
 }
 
+// One export as the window runs it, with the peak memory noted as the records go by: it
+// must stay level however many are written.
 int exportOnly(const QString& file, const QString& out)
 {
     AppContext ctx;
     ctx.db.emplace(OpenDataFile(file, key));
-    BenchDialogs dialogs;
-    dialogs.path = out;
-    ctx.dialogs = &dialogs;
-    const double opened = peakMiB();
-    bool written = true;
-    if (!out.isEmpty()) {
-        const SalesQuery all = SalesQuery::opening();
-        written = ExportResultToHtml(ctx, nullptr, QueryRows(ctx.database(), all.sql(), all.params()));
-    }
-    std::printf("%.1f %.1f\n", opened, written ? peakMiB() : -1.0);
+    std::printf("%.1f", peakMiB());
+    const SalesQuery all = SalesQuery::opening();
+    ExportProgress progress(nullptr);
+    WriteHtmlFile(out, QueryRows(ctx.database(), all.sql(), all.params()), [&](qint64 records) {
+        if (records % 250000 == 0)
+            std::printf(" %lld:%.1f", records, peakMiB());
+        return progress.keepGoing(records);
+    });
+    std::printf(" end:%.1f\n", peakMiB());
     return 0;
 }
 
