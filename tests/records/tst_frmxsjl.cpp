@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -116,6 +117,7 @@ private slots:
     void exportEmptyKeepsFile();
     void exportFailureShowsSystemText();
     void progressOffersCancel();
+    void streamedLikeHeld();
 
     void badNamesKept();
     void clickOpensDetail();
@@ -481,6 +483,33 @@ void tst_frmxsjl::progressOffersCancel()
     ExportProgress slow(&d.window(), 60000);
     QVERIFY(slow.keepGoing(256));
     QVERIFY(!slow.dialog());
+}
+
+// Read from the engine row by row, a list writes what the same list held in the grid writes,
+// and a stop ends the reading there.
+void tst_frmxsjl::streamedLikeHeld()
+{
+    Records d;
+    MarchSales s(d.shop);
+    d.shop.db().exec(QStringLiteral("insert into xiaoshoujilu (xshijian, xNo) values ('2026-03-05', 'N001')"));
+    QTemporaryDir dir;
+    const SalesQuery all = SalesQuery::all();
+    const ResultSet held = RunSalesQuery(d.shop.db(), all);
+    QCOMPARE(WriteHtmlFile(dir.filePath("held.html"), ResultRows(held)), HtmlOutcome::Written);
+    QCOMPARE(WriteHtmlFile(dir.filePath("streamed.html"), QueryRows(d.shop.db(), all.sql(), all.params())),
+             HtmlOutcome::Written);
+    QCOMPARE(ExportedLines(dir.filePath("streamed.html")), ExportedLines(dir.filePath("held.html")));
+    QVERIFY(ExportedLines(dir.filePath("streamed.html")).contains("&nbspNull&nbsp"));
+
+    qint64 seen = 0;
+    QCOMPARE(WriteHtmlFile(dir.filePath("stopped.html"), QueryRows(d.shop.db(), all.sql(), all.params()),
+                           [&seen](qint64 records) {
+                               seen = records;
+                               return records < 3;
+                           }),
+             HtmlOutcome::Cancelled);
+    QCOMPARE(seen, 3);
+    QVERIFY(!QFile::exists(dir.filePath("stopped.html")));
 }
 
 // Names with markup, quotes, an emoji or great length are listed and exported unchanged.
