@@ -116,6 +116,8 @@ private slots:
     void exportCancelled();
     void exportEmptyKeepsFile();
     void exportFailureShowsSystemText();
+    void exportAnswers_data();
+    void exportAnswers();
     void progressOffersCancel();
     void streamedLikeHeld();
 
@@ -463,6 +465,34 @@ void tst_frmxsjl::exportFailureShowsSystemText()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(d.window().isVisible());
+}
+
+void tst_frmxsjl::exportAnswers_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << 2 << true << true;
+    QTest::newRow("cancelled") << 2 << false << false;
+    QTest::newRow("no records") << 0 << true << false;
+}
+
+// Yes only when the file was written.
+void tst_frmxsjl::exportAnswers()
+{
+    QFETCH(int, records);
+    QFETCH(bool, named);
+    QFETCH(bool, written);
+    Records d;
+    for (int i = 0; i < records; ++i)
+        AddSale(d.shop, march(1), "A001", 1.0);
+    d.open();
+    if (named)
+        d.shop.dialogs.fileNames = {d.exportPath()};
+    const ResultSet sales = RunSalesQuery(d.shop.db(), SalesQuery::all());
+    QCOMPARE(ExportResultToHtml(d.shop.ctx, &d.window(), ResultRows(sales)), written);
+    QCOMPARE(QFile::exists(d.exportPath()), written);
+    QCOMPARE(d.shop.dialogs.shown.size(), 1);
 }
 
 void tst_frmxsjl::progressOffersCancel()
