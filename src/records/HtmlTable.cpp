@@ -1,6 +1,7 @@
 #include "HtmlTable.h"
 
 #include "NumberFormat.h"
+#include "ShortestDecimal.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,6 +15,7 @@ namespace {
 constexpr quint32 notInGbk = 0xffffffffu;
 constexpr qsizetype flushAt = 1 << 16;
 
+// The first six lines of every export.
 const char* const openingLines[] = {
     "<HTML><HEAD><TITLE>将数据转成HTML格式</TITLE></HEAD>",
     "<BODY BGCOLOR=\"FFFFFF\">",
@@ -40,19 +42,12 @@ void appendAscii(QByteArray& out, char c)
     }
 }
 
-// The shortest exact digits of value in plain form when NumberText writes the same
-// digits (at most 15 of them, no exponent form); false otherwise.
+// value in plain form as NumberText writes it, when its shortest exact form serves (the
+// common case, far cheaper than NumberText); false otherwise.
 bool plainDigits(double value, char* buf, size_t size, size_t* length)
 {
-    const auto sci = std::to_chars(buf, buf + size, value, std::chars_format::scientific);
-    if (sci.ec != std::errc())
-        return false;
-    int digits = 0;
-    const char* p = buf;
-    for (; p < sci.ptr && *p != 'e'; ++p)
-        digits += (*p >= '0' && *p <= '9');
-    const int exponent = std::atoi(p + 1);
-    if (digits > 15 || exponent < -4 || exponent >= 15)
+    const ShortestForm form = ShortestDecimal(value);
+    if (form.digits > 15 || form.exponent < -4 || form.exponent >= 15)
         return false;
     const auto fixed = std::to_chars(buf, buf + size, value, std::chars_format::fixed);
     if (fixed.ec != std::errc())

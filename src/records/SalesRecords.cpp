@@ -1,8 +1,8 @@
 #include "SalesRecords.h"
 
 #include "Columns.h"
+#include "ShortestDecimal.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,17 +61,9 @@ int DeleteSale(Database& db, qint64 xid)
 
 double ShownNumber(double value)
 {
-    // A value whose shortest exact form has at most 15 digits is shown as itself; only
-    // the rest (0.1 + 0.2 and the like) needs the rounding.
+    if (ShortestDecimal(value).digits <= 15)
+        return value;
     char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (ec == std::errc()) {
-        int digits = 0;
-        for (const char* p = buf; p < end && *p != 'e'; ++p)
-            digits += (*p >= '0' && *p <= '9');
-        if (digits <= 15)
-            return value;
-    }
     std::snprintf(buf, sizeof buf, "%.14e", value);
     return std::strtod(buf, nullptr);
 }
