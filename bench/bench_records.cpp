@@ -366,7 +366,8 @@ void run(int count, int rounds, const QString& folder)
             QCoreApplication::processEvents();
         }));
         delete window;
-        queryOnly.push_back(seconds([&] { readSink = RunSalesQuery(db, opening).recordCount(); }));
+        ResultSet held; // freed after the clock stops, as the window's list is
+        queryOnly.push_back(seconds([&] { held = RunSalesQuery(db, opening); }));
         floorExport.push_back(floorExportSeconds(db, opening, least));
         ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
     }
