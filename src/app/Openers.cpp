@@ -12,6 +12,8 @@
 #include "frmyanzheng.h"
 #include "frmchakanku.h"
 #include "frmxiaoshou.h"
+#include "frmjhjl.h"
+#include "frmxsjl.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -30,5 +32,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::Backup, [&ctx](QWidget* parent) { OpenBackup(ctx, parent); }},
         {MenuEntry::Sales, [&ctx](QWidget* parent) { OpenSalesCalculation(ctx, parent); }},
         {MenuEntry::StockView, [&ctx](QWidget* parent) { OpenStockView(ctx, parent); }},
+        {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
+        {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
     };
 }

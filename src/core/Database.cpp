@@ -291,6 +291,32 @@ ResultSet Database::query(const QString& sql, const Params& params) const
     return result;
 }
 
+void Database::forEachRow(const QString& sql, const Params& params,
+                          const std::function<void(const QStringList&)>& names,
+                          const std::function<bool(const QVariantList&)>& row) const
+{
+    Statement st(db_, sql);
+    st.bind(params);
+    const int columns = st.columnCount();
+    QStringList fieldNames;
+    std::vector<Statement::Kind> kinds;
+    for (int i = 0; i < columns; ++i) {
+        fieldNames << st.columnName(i);
+        kinds.push_back(st.columnKind(i));
+    }
+    names(fieldNames);
+    std::vector<SharedTexts> texts(static_cast<size_t>(columns));
+    QVariantList values;
+    values.reserve(columns);
+    while (st.step()) {
+        values.clear();
+        for (int i = 0; i < columns; ++i)
+            values.append(st.column(i, kinds[size_t(i)], texts[size_t(i)]));
+        if (!row(values))
+            return;
+    }
+}
+
 int Database::exec(const QString& sql, const Params& params)
 {
     Statement st(db_, sql);

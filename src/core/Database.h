@@ -26,6 +26,11 @@ public:
     ~Database();
 
     ResultSet query(const QString& sql, const Params& params = {}) const;
+    // Reads a result one record at a time without keeping it, for results too large to
+    // hold: names once, then row for each record until it returns false. The values are
+    // those query() gives.
+    void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
+                    const std::function<bool(const QVariantList&)>& row) const;
     // Runs a statement that returns no rows; gives the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
     qint64 lastInsertId() const;

@@ -1,0 +1,421 @@
+// bench_records: the sales records window, its month search and its export on a large
+// shop, each beside the engine doing the least the same result needs, in the same run.
+// Usage: bench_records [N] [rounds] [folder]   (default 1000000 sales, 5 rounds; a folder
+//        keeps the data file for the next run)
+//        bench_records --export-only FILE OUT   (one export in this process, then its peak memory)
+#include "AppContext.h"
+#include "Columns.h"
+#include "Database.h"
+#include "DbError.h"
+#include "HtmlExport.h"
+#include "HtmlTable.h"
+#include "ResultGrid.h"
+#include "SalesRecords.h"
+#include "Schema.h"
+#include "Transaction.h"
+#include "frmxsjl.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#define HAVE_GETRUSAGE 1
+#endif
+
+namespace {
+
+const QString key = QStringLiteral("bench-key");
+volatile double readSink = 0;
+
+// The peak resident size of this process in MiB. Linux keeps it per address space in
+// /proc (getrusage would carry a parent's peak over into a started child); elsewhere the
+// system's own count, or -1.
+double peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+#ifdef HAVE_GETRUSAGE
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+#ifdef __APPLE__
+    return double(usage.ru_maxrss) / 1048576.0;
+#else
+    return double(usage.ru_maxrss) / 1024.0;
+#endif
+#else
+    return -1;
+#endif
+}
+
+void check(sqlite3* db, int rc, int expected)
+{
+    if (rc != expected)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+}
+
+// A thousand sales a day over about three years, goods numbers and names varied as in a
+// real shop, prices with two decimals; one profit in fifty is missing.
+void fillSales(Database& db, int count)
+{
+    static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
+    static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
+    static const char* const units[] = {"件", "条", "双"};
+    sqlite3* h = db.handle();
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, xXiaojia, xLirun) "
+                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
+    Transaction tx(db);
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray day = first.addDays(i / 1000).toString(Qt::ISODate).toUtf8();
+        const int goods = int((qint64(i) * 7919) % 50000);
+        const QByteArray no = QStringLiteral("HP%1").arg(goods, 7, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray name = QByteArray(kinds[goods % 9]) + QByteArray::number(goods % 1000);
+        const double num = 1 + i % 5;
+        const double cost = (500 + goods * 37 % 50000) / 100.0;
+        const double price = std::round((cost + (i % 900) / 100.0) * 100) / 100;
+        sqlite3_bind_text(st, 1, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, no.constData(), int(no.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, categories[goods % 5], -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 5, num);
+        sqlite3_bind_text(st, 6, units[goods % 3], -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 7, cost);
+        sqlite3_bind_double(st, 8, price);
+        if (i % 50)
+            sqlite3_bind_double(st, 9, std::round((price - cost) * num * 100) / 100);
+        else
+            sqlite3_bind_null(st, 9);
+        check(h, sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    tx.commit();
+}
+
+// The engine alone: prepare, bind, step and read every column in its own type.
+double engineSeconds(const Database& db, const SalesQuery& q, long long* rows)
+{
+    sqlite3* h = db.handle();
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray sql = q.sql().toUtf8();
+    sqlite3_stmt* st = nullptr;
+    check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
+    std::vector<QByteArray> params;
+    for (const QVariant& p : q.params())
+        params.push_back(p.toDate().toString(Qt::ISODate).toUtf8());
+    for (size_t i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(st, int(i + 1), params[i].constData(), int(params[i].size()), SQLITE_STATIC);
+    const int columns = sqlite3_column_count(st);
+    long long seen = 0;
+    double sum = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++seen;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sum += double(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                sum += sqlite3_column_double(st, c);
+                break;
+            case SQLITE_TEXT:
+                sum += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    check(h, rc, SQLITE_DONE);
+    readSink = sum;
+    *rows = seen;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The least work that writes the export's bytes for this data: the engine's values,
+// numbers in their shortest form (every bench value has few digits), ISO days turned into
+// the short form by hand, one GBK conversion per record, no escaping (the bench names need
+// none), stdio writes.
+double floorExportSeconds(const Database& db, const SalesQuery& q, const QString& path)
+{
+    sqlite3* h = db.handle();
+    QElapsedTimer timer;
+    timer.start();
+    std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        throw DbError(QStringLiteral("cannot write %1").arg(path));
+    QStringEncoder gbk("GBK");
+    const auto put = [&](const QByteArray& text) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), out);
+        std::fwrite("\r\n", 1, 2, out);
+    };
+    put(gbk.encode(QStringLiteral("<HTML><HEAD><TITLE>将数据转成HTML格式</TITLE></HEAD>")));
+    put("<BODY BGCOLOR=\"FFFFFF\">");
+    put("<TABLE BGCOLOR=\"00AAFF\" WIDTH=\"100%\">");
+    put("<TR><TD>");
+    put(gbk.encode(QStringLiteral("<FONT FACE=ARIAL SIZE+=3><B>导出数据</B></FONT></TD></TR>")));
+    put("<TR>");
+    const QByteArray sql = q.sql().toUtf8();
+    sqlite3_stmt* st = nullptr;
+    check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
+    const int columns = sqlite3_column_count(st);
+    for (int c = 0; c < columns; ++c) {
+        put("<TD BGCOLOR=CCCCC>");
+        put(gbk.encode("<B> &nbsp" + QString::fromUtf8(sqlite3_column_name(st, c)) + "&nbsp</B>"));
+        put("</TD>");
+    }
+    put("</TR>");
+    QByteArray row;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        row.clear();
+        row += "<TR>\r\n";
+        for (int c = 0; c < columns; ++c) {
+            row += "<TD BGCOLOR=CCCCC>\r\n&nbsp";
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                row += "Null";
+                break;
+            case SQLITE_INTEGER:
+                row += ' ' + QByteArray::number(sqlite3_column_int64(st, c)) + ' ';
+                break;
+            case SQLITE_FLOAT: {
+                char buf[32];
+                const double v = sqlite3_column_double(st, c);
+                const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
+                if (v >= 0)
+                    row += ' ';
+                row.append(buf, end - buf);
+                row += ' ';
+                break;
+            }
+            default: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                if (c == 1) { // ISO day to short form: 2024-01-05 to 2024/1/5
+                    row.append(text, 4);
+                    row += '/' + QByteArray::number(std::atoi(text + 5)) + '/' + QByteArray::number(std::atoi(text + 8));
+                } else {
+                    row += text;
+                }
+            }
+            }
+            row += "&nbsp\r\n</TD>\r\n";
+        }
+        row += "</TR>";
+        put(gbk.encode(QString::fromUtf8(row)));
+    }
+    sqlite3_finalize(st);
+    check(h, rc, SQLITE_DONE);
+    put("</TABLE></BODY></HTML>");
+    std::fclose(out);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Answers the export's save dialog with one name and its messages with OK.
+class BenchDialogs : public Dialogs {
+public:
+    QString path;
+    QStringList texts;
+    Answer message(QWidget*, const QString&, const QString& text, MessageIcon, MessageButtons) override
+    {
+        texts << text;
+        return Answer::Ok;
+    }
+    QString saveFileName(QWidget*, const FileDialogSpec&) override { return path; }
+    QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
+};
+
+double seconds(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+struct Spread {
+    double median, low, high;
+};
+
+Spread spread(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+void report(const char* what, const std::vector<double>& ours, const std::vector<double>& floor, const char* floorName)
+{
+    const Spread a = spread(ours), b = spread(floor);
+    std::printf("  %-34s %8.3f s (%.3f–%.3f)   %-26s %8.3f s (%.3f–%.3f)   ratio %.2f\n", what, a.median, a.low,
+                a.high, floorName, b.median, b.low, b.high, a.median / b.median);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void printPlan(const Database& db, const SalesQuery& q)
+{
+    const ResultSet plan = db.query(QStringLiteral("explain query plan ") + q.sql(), q.params());
+    std::printf("  plan of the month search:\n");
+    for (int r = 0; r < plan.recordCount(); ++r)
+        std::printf("    %s\n", qPrintable(plan.value(r, plan.fieldCount() - 1).toString()));
+}
+
+// One export alone in a child process, for its peak memory.
+QString childPeak(const QString& self, const QString& file, const QString& out)
+{
+    QProcess child;
+    child.start(self, {QStringLiteral("--export-only"), file, out});
+    child.waitForFinished(-1);
+    QStringList peaks = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    const QString opened = peaks.takeFirst();
+    return QStringLiteral("%1 MiB once the file is open; after so many records: %2 (MiB)").arg(opened, peaks.join(u' '));
+}
+
+// One export as the window runs it, with the peak memory noted as the records go by: it
+// must stay level however many are written.
+int exportOnly(const QString& file, const QString& out)
+{
+    AppContext ctx;
+    ctx.db.emplace(OpenDataFile(file, key));
+    std::printf("%.1f", peakMiB());
+    const SalesQuery all = SalesQuery::opening();
+    ExportProgress progress(nullptr);
+    WriteHtmlFile(out, QueryRows(ctx.database(), all.sql(), all.params()), [&](qint64 records) {
+        if (records % 250000 == 0)
+            std::printf(" %lld:%.1f", records, peakMiB());
+        return progress.keepGoing(records);
+    });
+    std::printf(" end:%.1f\n", peakMiB());
+    return 0;
+}
+
+void run(int count, int rounds, const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("sales-%1.db").arg(count));
+    const double built = QFile::exists(path) ? 0 : seconds([&] {
+        Database created = Database::create(path, key);
+        CreateSchema(created);
+        fillSales(created, count);
+    });
+    AppContext ctx;
+    ctx.db.emplace(OpenDataFile(path, key));
+    ctx.session = {QStringLiteral("admin"), true};
+    BenchDialogs dialogs;
+    ctx.dialogs = &dialogs;
+    const Database& db = ctx.database();
+    std::printf("N=%d sales (file built in %.1f s), %d rounds, median (min–max)\n", count, built, rounds);
+
+    const SalesQuery opening = SalesQuery::opening();
+    const SalesQuery month = SalesQuery::range(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    long long rows = 0, monthRows = 0;
+    engineSeconds(db, opening, &rows); // the page cache warm for both sides alike
+    std::vector<double> queryOnly, fromFullList, engineOpen, windowOpen, engineMonth, windowMonth, floorExport, ourExport;
+    QString shownTotals;
+    const QString ours = QDir(folder).filePath(QStringLiteral("Export.html"));
+    const QString least = QDir(folder).filePath(QStringLiteral("floor.html"));
+    dialogs.path = ours;
+    for (int r = 0; r < rounds; ++r) {
+        engineOpen.push_back(engineSeconds(db, opening, &rows));
+        auto* window = new frmxsjl(ctx);
+        windowOpen.push_back(seconds([&] {
+            window->show();
+            QCoreApplication::processEvents();
+        }));
+        shownTotals = window->findChild<QLabel*>(QStringLiteral("lblrecord"))->text() + " records, profit " +
+                      window->findChild<QLabel*>(QStringLiteral("lbllirun"))->text();
+        engineMonth.push_back(engineSeconds(db, month, &monthRows));
+        window->findChild<QDateEdit*>(QStringLiteral("dtp"))->setDate(month.from);
+        window->findChild<QDateEdit*>(QStringLiteral("dtp1"))->setDate(month.to);
+        fromFullList.push_back(seconds([&] {
+            window->searchRange();
+            QCoreApplication::processEvents();
+        }));
+        window->refresh(); // a day's list on show, so the next search costs the search alone
+        QCoreApplication::processEvents();
+        windowMonth.push_back(seconds([&] {
+            window->searchRange();
+            QCoreApplication::processEvents();
+        }));
+        delete window;
+        ResultSet held; // freed after the clock stops, as the window's list is
+        queryOnly.push_back(seconds([&] { held = RunSalesQuery(db, opening); }));
+        floorExport.push_back(floorExportSeconds(db, opening, least));
+        ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
+    }
+    report("open frmxsjl (query, grid, totals)", windowOpen, engineOpen, "engine stepping");
+    std::printf("    %lld rows; %s\n", rows, qPrintable(shownTotals));
+    report("  of it the statement into a result", queryOnly, engineOpen, "engine stepping");
+    report("month search (range, grid, totals)", windowMonth, engineMonth, "engine stepping");
+    std::printf("    %lld rows in March 2025\n", monthRows);
+    report("  the same, replacing the full list", fromFullList, engineMonth, "engine stepping");
+    printPlan(db, month);
+    report("export of the opening list", ourExport, floorExport, "engine + same text, stdio");
+    const QByteArray a = fileBytes(ours), b = fileBytes(least);
+    if (a != b && qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        QFile::copy(ours, qEnvironmentVariable("BENCH_KEEP") + "/ours.html");
+        QFile::copy(least, qEnvironmentVariable("BENCH_KEEP") + "/floor.html");
+    }
+    std::printf("    files %s (%.1f MiB); last message: %s\n", a == b ? "byte for byte equal" : "DIFFER", a.size() / 1048576.0,
+                qPrintable(dialogs.texts.value(dialogs.texts.size() - 1)));
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("  peak memory of one export alone in a fresh process: %s\n", qPrintable(childPeak(self, path, ours)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    try {
+        if (args.value(0) == QStringLiteral("--export-only"))
+            return exportOnly(args.value(1), args.value(2));
+        const int count = args.isEmpty() ? 1000000 : args[0].toInt();
+        const int rounds = args.size() < 2 ? 5 : args[1].toInt();
+        if (count < 1 || rounds < 1) {
+            std::fprintf(stderr, "usage: bench_records [N] [rounds]\n");
+            return 2;
+        }
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            return 1;
+        run(count, rounds, args.size() > 2 ? args[2] : dir.path());
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "engine failure: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}

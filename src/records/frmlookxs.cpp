@@ -1,0 +1,91 @@
+#include "frmlookxs.h"
+
+#include "RecordWidgets.h"
+#include "ResultGrid.h"
+#include "Widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+
+// Grid columns of the sales list shown in txt(0) to txt(6).
+constexpr std::array<int, 7> boxColumns = {0, 2, 3, 7, 8, 5, 9};
+constexpr int dateColumn = 1;
+constexpr int categoryColumn = 4;
+constexpr int unitColumn = 6;
+
+QComboBox* shownText(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    return box;
+}
+
+// The date of the row's date cell; none for the blank row of an empty list.
+QDate rowDate(const ResultGrid& sales, int row)
+{
+    const QVariant value = GridValue(sales, row, dateColumn);
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    return QLocale().toDate(sales.cellText(row, dateColumn), QLocale::ShortFormat);
+}
+
+} // namespace
+
+frmlookxs::frmlookxs(AppContext& ctx, const ResultGrid& sales, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmlookxs"), QStringLiteral("详细情况"), parent)
+{
+    for (size_t i = 0; i < txt.size(); ++i) {
+        txt[i] = new QLineEdit(this);
+        txt[i]->setObjectName(QStringLiteral("txt(%1)").arg(i));
+        txt[i]->setMinimumWidth(170);
+    }
+    dt = new QDateEdit(this);
+    dt->setObjectName(QStringLiteral("dt"));
+    // A row without a record has no date to show: the picker's lowest day stands for none.
+    dt->setMinimumDate(QDate(100, 1, 1));
+    dt->setSpecialValueText(QStringLiteral(" "));
+    cmbleibie = shownText(this, QStringLiteral("cmbleibie"));
+    cmbdanwei = shownText(this, QStringLiteral("cmbdanwei"));
+
+    auto* grid = new QGridLayout(this);
+    const auto pair = [&](int row, int column, const char* name, const char* caption, QWidget* box) {
+        grid->addWidget(NamedLabel(this, name, caption), row, column * 2, Qt::AlignRight);
+        grid->addWidget(box, row, column * 2 + 1);
+    };
+    pair(0, 0, "Label1", "销售序号:", txt[0]);
+    pair(0, 1, "Label2", "销售时间:", dt);
+    pair(1, 0, "Label3", "货品编号:", txt[1]);
+    pair(1, 1, "Label4", "货品名:", txt[2]);
+    pair(2, 0, "Label5", "货品类别:", cmbleibie);
+    pair(2, 1, "Label6", "成本单价:", txt[3]);
+    pair(3, 0, "Label7", "销售单价:", txt[4]);
+    pair(3, 1, "Label8", "销售量:", txt[5]);
+    grid->addWidget(cmbdanwei, 3, 4);
+    pair(4, 0, "Label9", "该种货品所得利润:", txt[6]);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    copyRow(sales);
+}
+
+void frmlookxs::copyRow(const ResultGrid& sales)
+{
+    const int row = sales.currentRow();
+    for (size_t i = 0; i < txt.size(); ++i) {
+        txt[i]->setText(sales.cellText(row, boxColumns[i]));
+        txt[i]->setCursorPosition(0);
+        txt[i]->setEnabled(false);
+    }
+    const QDate date = rowDate(sales, row);
+    dt->setDate(date.isValid() ? date : dt->minimumDate());
+    cmbleibie->setEditText(sales.cellText(row, categoryColumn));
+    cmbdanwei->setEditText(sales.cellText(row, unitColumn));
+    for (QWidget* w : std::initializer_list<QWidget*>{dt, cmbleibie, cmbdanwei})
+        w->setEnabled(false);
+}
