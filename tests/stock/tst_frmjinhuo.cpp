@@ -174,7 +174,7 @@ void tst_frmjinhuo::lookupFillsFields()
     QCOMPARE(r.get<QComboBox>("cmb0")->currentText(), QStringLiteral("男装")); // not in the (empty) list
     QCOMPARE(r.get<QComboBox>("cmb1")->currentText(), QStringLiteral("件"));
     QCOMPARE(r.get("txthGuige")->text(), QStringLiteral("L"));
-    QCOMPARE(r.get<QComboBox>("cmb2")->currentText(), QStringLiteral("森马"));
+    QCOMPARE(r.get<QComboBox>("cmb2")->currentText(), QStringLiteral("北屿"));
     QCOMPARE(r.get("txtRukujia")->text(), QStringLiteral("72.5"));
     QCOMPARE(r.get("txtbak")->text(), QStringLiteral("有待添加中..."));
     QCOMPARE(r.get("txthNum")->text(), QString()); // the stock is not a delivery quantity
