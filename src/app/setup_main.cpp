@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
 
     try {
         const QString dir = parser.value(folder);
-        RefuseExistingDataFile(dir); // before asking for anything
+        RefuseExistingInstallation(dir); // before asking for anything
         QString name = parser.value(admin);
         if (name.isEmpty()) {
             say(QStringLiteral("管理员名称: "));
