@@ -5,8 +5,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QChar>
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,11 +54,52 @@ Decoded decode(const unsigned char* p, const unsigned char* end)
     return {code, length};
 }
 
+// The characters of the Basic Multilingual Plane that case folding changes, worked out
+// once: most text (Chinese above all) then needs no look-up per character.
+const std::bitset<0x10000>& bmpFolds()
+{
+    static const std::bitset<0x10000> folds = [] {
+        std::bitset<0x10000> b;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            b[c] = QChar::toCaseFolded(c) != c;
+        return b;
+    }();
+    return folds;
+}
+
+// The bytes at which folding can change nothing: ASCII (the matcher folds its letters
+// itself), continuation bytes, bytes that start no character, and the lead bytes of
+// sequences none of whose characters fold, such as those of all Chinese characters. A
+// text made of them alone is matched as it is.
+const std::array<bool, 256>& foldFreeBytes()
+{
+    static const std::array<bool, 256> bytes = [] {
+        const auto foldFree = [](char32_t from, char32_t to) {
+            for (char32_t c = from; c < to; ++c)
+                if (QChar::toCaseFolded(c) != c)
+                    return false;
+            return true;
+        };
+        std::array<bool, 256> b;
+        b.fill(true);
+        for (char32_t lead = 0xC2; lead < 0xE0; ++lead)
+            b[lead] = foldFree((lead & 0x1F) << 6, ((lead & 0x1F) + 1) << 6);
+        for (char32_t lead = 0xE0; lead < 0xF0; ++lead)
+            b[lead] = foldFree((lead & 0x0F) << 12, ((lead & 0x0F) + 1) << 12);
+        for (char32_t lead = 0xF0; lead < 0xF5; ++lead)
+            b[lead] = foldFree((lead & 0x07) << 18, std::min<char32_t>(((lead & 0x07) + 1) << 18, 0x110000));
+        return b;
+    }();
+    return bytes;
+}
+
 Symbol fold(Symbol c)
 {
     if (c < 0x80)
         return asciiLower[c];
-    return c >= notUtf8 ? c : Symbol(QChar::toCaseFolded(char32_t(c)));
+    if (c >= notUtf8 || (c < 0x10000 && !bmpFolds()[c]))
+        return c;
+    return Symbol(QChar::toCaseFolded(char32_t(c)));
 }
 
 void appendUtf8(std::string& out, Symbol c)
@@ -98,26 +142,19 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer)
 {
     const unsigned char* const begin = bytesOf(text);
     const unsigned char* const end = begin + text.size();
+    const std::array<bool, 256>& foldFree = foldFreeBytes();
     const unsigned char* p = begin;
-    bool copying = false;
+    while (p < end && foldFree[*p]) // stops only where a character starts
+        ++p;
+    if (p == end)
+        return text;
+    buffer.assign(text.data(), size_t(p - begin));
     while (p < end) {
-        if (*p < 0x80) {
-            if (copying)
-                buffer += char(*p);
-            ++p;
-            continue;
-        }
         const Decoded d = decode(p, end);
-        const Symbol folded = fold(d.code);
-        if (folded != d.code && !copying) {
-            buffer.assign(text.data(), size_t(p - begin));
-            copying = true;
-        }
-        if (copying)
-            appendUtf8(buffer, folded);
+        appendUtf8(buffer, fold(d.code));
         p += d.length;
     }
-    return copying ? std::string_view(buffer) : text;
+    return buffer;
 }
 
 void foldedCodes(std::string_view text, std::vector<Symbol>& out)
@@ -148,6 +185,11 @@ public:
                 masks_[entryFor(symbols[i]) * words_ + i / 64] |= std::uint64_t(1) << (i % 64);
         for (Symbol c = 'A'; c <= 'Z'; ++c) // the pattern is folded; the text's ASCII is not
             small_[c] = small_[c + ('a' - 'A')];
+        if (size_ > 0 && symbols[0] < 0x100)
+            first_ = int(symbols[0]);
+        if (words_ == 1)
+            for (size_t c = 0; c < small_.size(); ++c)
+                oneWord_[c] = masks_[small_[c]];
     }
 
     size_t size() const { return size_; }
@@ -169,7 +211,12 @@ public:
             const std::uint64_t last = std::uint64_t(1) << (size_ - 1);
             std::uint64_t state = 0;
             for (size_t i = 0; i < n; ++i) {
-                state = ((state << 1) | 1) & masksOf(text[i])[0];
+                if constexpr (sizeof(T) == 1) {
+                    if (state == 0 && (i = nextStart(text, i, n)) == n)
+                        return npos;
+                }
+                const Symbol c = text[i];
+                state = ((state << 1) | 1) & (c < oneWord_.size() ? oneWord_[c] : masksOf(c)[0]);
                 if (state & last)
                     return i + 1 - size_;
             }
@@ -179,6 +226,21 @@ public:
     }
 
 private:
+    // Over bytes, with no match under way: the next place the piece's first byte occurs, in
+    // either case for a letter. Skipping there is what keeps up with the engine's scan.
+    size_t nextStart(const unsigned char* text, size_t i, size_t n) const
+    {
+        if (first_ < 0)
+            return i;
+        if (first_ >= 'a' && first_ <= 'z') {
+            while (i < n && asciiLower[text[i]] != first_)
+                ++i;
+            return i;
+        }
+        const void* hit = std::memchr(text + i, first_, n - i);
+        return hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
+    }
+
     template <typename T>
     size_t findLong(const T* text, size_t n) const
     {
@@ -222,6 +284,8 @@ private:
     std::vector<std::uint64_t> masks_;
     std::array<size_t, 256> small_;
     std::unordered_map<Symbol, size_t> large_;
+    int first_ = -1; // the first symbol when it is one fixed byte or Latin-1 character
+    std::array<std::uint64_t, 256> oneWord_{}; // a piece of one word: masks of small symbols
 };
 
 // First and last piece anchored at the ends, the ones between leftmost-first: with "%"
@@ -285,20 +349,22 @@ public:
         codePieces_.emplace_back(std::move(codes));
     }
 
+    // The buffers are the pattern's own: a statement runs on one thread at a time.
     bool matches(std::string_view text) const
     {
-        thread_local std::string folded;
-        thread_local std::vector<Symbol> codes;
-        const bool ascii = isAscii(text);
-        if (ascii || !hasAnyOne_) {
-            const std::string_view t = ascii ? text : foldedBytes(text, folded);
+        if (!hasAnyOne_) {
+            const std::string_view t = foldedBytes(text, folded_);
             return matchPieces(bytePieces_, bytesOf(t), t.size());
         }
-        foldedCodes(text, codes);
-        return matchPieces(codePieces_, codes.data(), codes.size());
+        if (isAscii(text))
+            return matchPieces(bytePieces_, bytesOf(text), text.size());
+        foldedCodes(text, codes_);
+        return matchPieces(codePieces_, codes_.data(), codes_.size());
     }
 
 private:
+    mutable std::string folded_;
+    mutable std::vector<Symbol> codes_;
     std::vector<Piece> bytePieces_;
     std::vector<Piece> codePieces_;
     bool hasAnyOne_ = false;
