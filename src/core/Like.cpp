@@ -9,11 +9,10 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,8 +184,6 @@ public:
                 masks_[entryFor(symbols[i]) * words_ + i / 64] |= std::uint64_t(1) << (i % 64);
         for (Symbol c = 'A'; c <= 'Z'; ++c) // the pattern is folded; the text's ASCII is not
             small_[c] = small_[c + ('a' - 'A')];
-        if (size_ > 0 && symbols[0] < 0x100)
-            first_ = int(symbols[0]);
         if (words_ == 1)
             for (size_t c = 0; c < small_.size(); ++c)
                 oneWord_[c] = masks_[small_[c]];
@@ -211,10 +208,6 @@ public:
             const std::uint64_t last = std::uint64_t(1) << (size_ - 1);
             std::uint64_t state = 0;
             for (size_t i = 0; i < n; ++i) {
-                if constexpr (sizeof(T) == 1) {
-                    if (state == 0 && (i = nextStart(text, i, n)) == n)
-                        return npos;
-                }
                 const Symbol c = text[i];
                 state = ((state << 1) | 1) & (c < oneWord_.size() ? oneWord_[c] : masksOf(c)[0]);
                 if (state & last)
@@ -226,21 +219,6 @@ public:
     }
 
 private:
-    // Over bytes, with no match under way: the next place the piece's first byte occurs, in
-    // either case for a letter. Skipping there is what keeps up with the engine's scan.
-    size_t nextStart(const unsigned char* text, size_t i, size_t n) const
-    {
-        if (first_ < 0)
-            return i;
-        if (first_ >= 'a' && first_ <= 'z') {
-            while (i < n && asciiLower[text[i]] != first_)
-                ++i;
-            return i;
-        }
-        const void* hit = std::memchr(text + i, first_, n - i);
-        return hit ? size_t(static_cast<const unsigned char*>(hit) - text) : n;
-    }
-
     template <typename T>
     size_t findLong(const T* text, size_t n) const
     {
@@ -262,7 +240,7 @@ private:
 
     size_t entryFor(Symbol c)
     {
-        size_t& entry = c < small_.size() ? small_[c] : large_[c];
+        size_t& entry = c < small_.size() ? small_[c] : largeEntry(c);
         if (entry == 0) {
             entry = masks_.size() / words_;
             const std::vector<std::uint64_t> anyPlaces(masks_.begin(), masks_.begin() + std::ptrdiff_t(words_));
@@ -271,20 +249,29 @@ private:
         return entry;
     }
 
+    // Kept sorted: a pattern has few distinct characters beyond Latin-1.
+    size_t& largeEntry(Symbol c)
+    {
+        auto at = std::lower_bound(large_.begin(), large_.end(), c, [](const auto& e, Symbol s) { return e.first < s; });
+        if (at == large_.end() || at->first != c)
+            at = large_.insert(at, {c, 0});
+        return at->second;
+    }
+
     const std::uint64_t* masksOf(Symbol c) const
     {
         if (c < small_.size())
             return &masks_[small_[c] * words_];
-        const auto found = large_.find(c);
-        return &masks_[(found == large_.end() ? 0 : found->second) * words_];
+        const auto at = std::lower_bound(large_.begin(), large_.end(), c,
+                                         [](const auto& e, Symbol s) { return e.first < s; });
+        return &masks_[(at == large_.end() || at->first != c ? 0 : at->second) * words_];
     }
 
     size_t size_;
     size_t words_;
     std::vector<std::uint64_t> masks_;
     std::array<size_t, 256> small_;
-    std::unordered_map<Symbol, size_t> large_;
-    int first_ = -1; // the first symbol when it is one fixed byte or Latin-1 character
+    std::vector<std::pair<Symbol, size_t>> large_;
     std::array<std::uint64_t, 256> oneWord_{}; // a piece of one word: masks of small symbols
 };
 
