@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,24 +128,19 @@ const unsigned char* bytesOf(std::string_view s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-bool isAscii(std::string_view s)
-{
-    for (const unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
 // The text as UTF-8 with every non-ASCII character folded; ASCII letters stay as they are
 // (the matcher folds those itself), so a text that folding leaves alone is not copied.
-std::string_view foldedBytes(std::string_view text, std::string& buffer)
+// Tells, too, whether the text is all ASCII.
+std::string_view foldedBytes(std::string_view text, std::string& buffer, bool& ascii)
 {
     const unsigned char* const begin = bytesOf(text);
     const unsigned char* const end = begin + text.size();
     const std::array<bool, 256>& foldFree = foldFreeBytes();
     const unsigned char* p = begin;
+    unsigned seen = 0;
     while (p < end && foldFree[*p]) // stops only where a character starts
-        ++p;
+        seen |= *p++;
+    ascii = seen < 0x80 && p == end;
     if (p == end)
         return text;
     buffer.assign(text.data(), size_t(p - begin));
@@ -156,91 +152,144 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer)
     return buffer;
 }
 
-void foldedCodes(std::string_view text, std::vector<Symbol>& out)
+bool isContinuation(unsigned char c)
 {
-    out.clear();
-    const unsigned char* p = bytesOf(text);
-    const unsigned char* const end = p + text.size();
-    while (p < end) {
-        const Decoded d = decode(p, end);
-        out.push_back(fold(d.code));
-        p += d.length;
-    }
+    return (c & 0xC0) == 0x80;
 }
 
-// A run of the pattern between two "%", matched by shift-and: one pass over the text,
-// one bit per pattern place, so no input can make it backtrack.
+// A run of the pattern between two "%", over the UTF-8 bytes of case-folded text. "_" takes
+// one character: a byte that starts one and the continuation bytes after it. Middle pieces
+// are found by shift-and: one pass over the text, one bit per pattern place, so no input
+// can make it backtrack; the pieces at the ends are compared in place.
 class Piece {
 public:
-    explicit Piece(std::vector<Symbol> symbols) : size_(symbols.size()), words_((symbols.size() + 63) / 64)
+    explicit Piece(std::vector<Symbol> symbols)
+        : symbols_(std::move(symbols)), size_(symbols_.size()), words_((size_ + 63) / 64)
     {
-        masks_.assign(words_, 0); // entry 0: what any symbol matches, the "_" places
+        masks_.assign(words_, 0); // entry 0: what any byte matches, the "_" places
+        anyPlaces_.assign(words_, 0);
         for (size_t i = 0; i < size_; ++i)
-            if (symbols[i] == anyOne)
-                masks_[i / 64] |= std::uint64_t(1) << (i % 64);
-        small_.fill(0);
+            if (symbols_[i] == anyOne)
+                anyPlaces_[i / 64] |= bit(i);
+        entries_.fill(0);
         for (size_t i = 0; i < size_; ++i)
-            if (symbols[i] != anyOne)
-                masks_[entryFor(symbols[i]) * words_ + i / 64] |= std::uint64_t(1) << (i % 64);
-        for (Symbol c = 'A'; c <= 'Z'; ++c) // the pattern is folded; the text's ASCII is not
-            small_[c] = small_[c + ('a' - 'A')];
+            if (symbols_[i] != anyOne)
+                masks_[entryFor(symbols_[i]) * words_ + i / 64] |= bit(i);
+        for (unsigned c = 0; c < 0x100; ++c)
+            if (!isContinuation(std::uint8_t(c)))
+                for (size_t w = 0; w < words_; ++w)
+                    masks_[entryFor(c) * words_ + w] |= anyPlaces_[w];
+        for (unsigned c = 'A'; c <= 'Z'; ++c) // the pattern is folded; the text's ASCII is not
+            entries_[c] = entries_[c + ('a' - 'A')];
         if (words_ == 1)
-            for (size_t c = 0; c < small_.size(); ++c)
-                oneWord_[c] = masks_[small_[c]];
-    }
-
-    size_t size() const { return size_; }
-
-    template <typename T>
-    bool matchesAt(const T* text) const
-    {
-        for (size_t i = 0; i < size_; ++i)
-            if (!((masksOf(text[i])[i / 64] >> (i % 64)) & 1))
-                return false;
-        return true;
-    }
-
-    // Start of the leftmost match in text[0, n), or npos.
-    template <typename T>
-    size_t find(const T* text, size_t n) const
-    {
-        if (words_ == 1) {
-            const std::uint64_t last = std::uint64_t(1) << (size_ - 1);
-            std::uint64_t state = 0;
-            for (size_t i = 0; i < n; ++i) {
-                const Symbol c = text[i];
-                state = ((state << 1) | 1) & (c < oneWord_.size() ? oneWord_[c] : masksOf(c)[0]);
-                if (state & last)
-                    return i + 1 - size_;
+            for (unsigned c = 0; c < 0x100; ++c) {
+                oneWord_[c] = masks_[entries_[c]];
+                goesOn_[c] = isContinuation(std::uint8_t(c)) ? anyPlaces_[0] : 0;
             }
-            return npos;
+        hasAnyOne_ = std::find(symbols_.begin(), symbols_.end(), anyOne) != symbols_.end();
+    }
+
+    bool empty() const { return size_ == 0; }
+
+    // Where the piece ends when it starts at the text's start, or npos.
+    size_t prefixEnd(const unsigned char* text, size_t n) const
+    {
+        size_t p = 0;
+        for (const Symbol s : symbols_) {
+            if (p == n || !matches(s, text[p]))
+                return npos;
+            ++p;
+            if (s == anyOne)
+                while (p < n && isContinuation(text[p]))
+                    ++p;
         }
-        return findLong(text, n);
+        return p;
+    }
+
+    // Where the piece starts when it ends at the text's end, or npos.
+    size_t suffixStart(const unsigned char* text, size_t n) const
+    {
+        size_t p = n;
+        for (auto s = symbols_.rbegin(); s != symbols_.rend(); ++s) {
+            if (*s == anyOne)
+                while (p > 0 && isContinuation(text[p - 1]))
+                    --p;
+            if (p == 0 || !matches(*s, text[p - 1]))
+                return npos;
+            --p;
+        }
+        return p;
+    }
+
+    // The end of the match that ends first in text[0, n), or npos. It leaves the most room
+    // for the pieces after it.
+    size_t findEnd(const unsigned char* text, size_t n, bool ascii) const
+    {
+        const size_t end = words_ == 1 ? findOneWord(text, n, ascii) : findLong(text, n);
+        return end == npos ? npos : pastCharacter(text, end, n);
     }
 
 private:
-    template <typename T>
-    size_t findLong(const T* text, size_t n) const
+    static std::uint64_t bit(size_t i) { return std::uint64_t(1) << (i % 64); }
+
+    bool matches(Symbol s, unsigned char c) const
+    {
+        return s == anyOne ? !isContinuation(c) : s == asciiLower[c];
+    }
+
+    // A match whose last place is "_" goes on over that character's continuation bytes.
+    size_t pastCharacter(const unsigned char* text, size_t end, size_t n) const
+    {
+        if (symbols_.back() == anyOne)
+            while (end < n && isContinuation(text[end]))
+                ++end;
+        return end;
+    }
+
+    // In ASCII no character goes on over a second byte, so "_" needs no more than a letter.
+    size_t findOneWord(const unsigned char* text, size_t n, bool ascii) const
+    {
+        const std::uint64_t last = bit(size_ - 1);
+        std::uint64_t state = 0;
+        if (!hasAnyOne_ || ascii) {
+            for (size_t i = 0; i < n; ++i) {
+                state = ((state << 1) | 1) & oneWord_[text[i]];
+                if (state & last)
+                    return i + 1;
+            }
+            return npos;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = text[i];
+            state = (((state << 1) | 1) & oneWord_[c]) | (state & goesOn_[c]);
+            if (state & last)
+                return i + 1;
+        }
+        return npos;
+    }
+
+    size_t findLong(const unsigned char* text, size_t n) const
     {
         std::vector<std::uint64_t> state(words_, 0);
-        const std::uint64_t last = std::uint64_t(1) << ((size_ - 1) % 64);
+        const std::uint64_t last = bit(size_ - 1);
         for (size_t i = 0; i < n; ++i) {
-            const std::uint64_t* mask = masksOf(text[i]);
+            const std::uint64_t* mask = &masks_[entries_[text[i]] * words_];
+            const bool goesOn = hasAnyOne_ && isContinuation(text[i]);
             std::uint64_t carry = 1;
             for (size_t w = 0; w < words_; ++w) {
-                const std::uint64_t next = (state[w] << 1) | carry;
-                carry = state[w] >> 63;
-                state[w] = next & mask[w];
+                const std::uint64_t before = state[w];
+                state[w] = (((before << 1) | carry) & mask[w]) | (goesOn ? before & anyPlaces_[w] : 0);
+                carry = before >> 63;
             }
             if (state[words_ - 1] & last)
-                return i + 1 - size_;
+                return i + 1;
         }
         return npos;
     }
 
     size_t entryFor(Symbol c)
     {
-        size_t& entry = c < small_.size() ? small_[c] : largeEntry(c);
+        size_t& entry = entries_[c];
         if (entry == 0) {
             entry = masks_.size() / words_;
             const std::vector<std::uint64_t> anyPlaces(masks_.begin(), masks_.begin() + std::ptrdiff_t(words_));
@@ -249,118 +298,86 @@ private:
         return entry;
     }
 
-    // Kept sorted: a pattern has few distinct characters beyond Latin-1.
-    size_t& largeEntry(Symbol c)
-    {
-        auto at = std::lower_bound(large_.begin(), large_.end(), c, [](const auto& e, Symbol s) { return e.first < s; });
-        if (at == large_.end() || at->first != c)
-            at = large_.insert(at, {c, 0});
-        return at->second;
-    }
-
-    const std::uint64_t* masksOf(Symbol c) const
-    {
-        if (c < small_.size())
-            return &masks_[small_[c] * words_];
-        const auto at = std::lower_bound(large_.begin(), large_.end(), c,
-                                         [](const auto& e, Symbol s) { return e.first < s; });
-        return &masks_[(at == large_.end() || at->first != c ? 0 : at->second) * words_];
-    }
-
+    std::vector<Symbol> symbols_; // bytes and anyOne
     size_t size_;
     size_t words_;
-    std::vector<std::uint64_t> masks_;
-    std::array<size_t, 256> small_;
-    std::vector<std::pair<Symbol, size_t>> large_;
-    std::array<std::uint64_t, 256> oneWord_{}; // a piece of one word: masks of small symbols
+    bool hasAnyOne_ = false;
+    std::vector<std::uint64_t> anyPlaces_;
+    std::vector<std::uint64_t> masks_;    // words_ words per entry
+    std::array<size_t, 256> entries_;     // the entry of each byte
+    std::array<std::uint64_t, 256> oneWord_{}; // a piece of one word: the mask of each byte
+    std::array<std::uint64_t, 256> goesOn_{};  // and the "_" places a continuation byte keeps
 };
 
-// First and last piece anchored at the ends, the ones between leftmost-first: with "%"
-// around them, the leftmost place of a piece never loses a match a later place would give.
-template <typename T>
-bool matchPieces(const std::vector<Piece>& pieces, const T* text, size_t n)
+// The first and last piece anchored at the ends, the ones between each where it ends first:
+// with "%" around them, that never loses a match a later place would give.
+bool matchPieces(const std::vector<Piece>& pieces, const unsigned char* text, size_t n, bool ascii)
 {
-    const Piece& first = pieces.front();
-    if (pieces.size() == 1)
-        return n == first.size() && first.matchesAt(text);
-    const Piece& last = pieces.back();
-    if (first.size() + last.size() > n || !first.matchesAt(text) || !last.matchesAt(text + n - last.size()))
+    const size_t from = pieces.front().prefixEnd(text, n);
+    if (pieces.size() == 1 || from == npos)
+        return from == n;
+    const size_t to = pieces.back().suffixStart(text, n);
+    if (to == npos || to < from)
         return false;
-    size_t from = first.size();
-    const size_t to = n - last.size();
+    size_t at = from;
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
-        if (pieces[k].size() == 0)
+        if (pieces[k].empty())
             continue;
-        const size_t at = pieces[k].find(text + from, to - from);
-        if (at == npos)
+        const size_t end = pieces[k].findEnd(text + at, to - at, ascii);
+        if (end == npos)
             return false;
-        from += at + pieces[k].size();
+        at += end;
     }
     return true;
 }
 
-// A pattern compiled twice: over UTF-8 bytes, which serves every text when the pattern has
-// no "_" (a whole character sequence only ever matches at character boundaries) and ASCII
-// texts always; and over characters, for "_" in a text beyond ASCII.
+// A pattern, case-folded and split at "%" into pieces of UTF-8 bytes and "_".
 class Pattern {
 public:
     explicit Pattern(std::string_view pattern)
     {
-        std::vector<Symbol> bytes, codes;
+        std::vector<Symbol> bytes;
         const unsigned char* p = bytesOf(pattern);
         const unsigned char* const end = p + pattern.size();
+        std::string utf8;
         while (p < end) {
             const Decoded d = decode(p, end);
             p += d.length;
             if (d.code == '%') {
-                bytePieces_.emplace_back(std::move(bytes));
-                codePieces_.emplace_back(std::move(codes));
+                pieces_.emplace_back(std::move(bytes));
                 bytes.clear();
-                codes.clear();
-                continue;
-            }
-            if (d.code == '_') {
-                hasAnyOne_ = true;
+            } else if (d.code == '_') {
                 bytes.push_back(anyOne);
-                codes.push_back(anyOne);
-                continue;
+            } else {
+                utf8.clear();
+                appendUtf8(utf8, fold(d.code));
+                for (const unsigned char b : utf8)
+                    bytes.push_back(b);
             }
-            const Symbol folded = fold(d.code);
-            codes.push_back(folded);
-            std::string utf8;
-            appendUtf8(utf8, folded);
-            for (const unsigned char b : utf8)
-                bytes.push_back(b);
         }
-        bytePieces_.emplace_back(std::move(bytes));
-        codePieces_.emplace_back(std::move(codes));
+        pieces_.emplace_back(std::move(bytes));
     }
 
-    // The buffers are the pattern's own: a statement runs on one thread at a time.
+    // The buffer is the pattern's own: a statement runs on one thread at a time.
     bool matches(std::string_view text) const
     {
-        if (!hasAnyOne_) {
-            const std::string_view t = foldedBytes(text, folded_);
-            return matchPieces(bytePieces_, bytesOf(t), t.size());
-        }
-        if (isAscii(text))
-            return matchPieces(bytePieces_, bytesOf(text), text.size());
-        foldedCodes(text, codes_);
-        return matchPieces(codePieces_, codes_.data(), codes_.size());
+        bool ascii = false;
+        const std::string_view folded = foldedBytes(text, folded_, ascii);
+        return matchPieces(pieces_, bytesOf(folded), folded.size(), ascii);
     }
 
 private:
+    std::vector<Piece> pieces_;
     mutable std::string folded_;
-    mutable std::vector<Symbol> codes_;
-    std::vector<Piece> bytePieces_;
-    std::vector<Piece> codePieces_;
-    bool hasAnyOne_ = false;
 };
 
-std::string_view textOf(sqlite3_value* v)
+// The value as text, or nullopt for NULL.
+std::optional<std::string_view> textOf(sqlite3_value* v)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return {text ? text : "", size_t(sqlite3_value_bytes(v))};
+    if (!text)
+        return std::nullopt;
+    return std::string_view(text, size_t(sqlite3_value_bytes(v)));
 }
 
 void destroyPattern(void* p)
@@ -372,18 +389,22 @@ void destroyPattern(void* p)
 // same (a bound parameter does), so a search compiles it once, not once per row.
 void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     try {
         const auto* pattern = static_cast<const Pattern*>(sqlite3_get_auxdata(ctx, 0));
         std::unique_ptr<Pattern> compiled;
         if (!pattern) {
-            compiled = std::make_unique<Pattern>(textOf(argv[0]));
+            const auto text = textOf(argv[0]);
+            if (!text) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            compiled = std::make_unique<Pattern>(*text);
             pattern = compiled.get();
         }
-        sqlite3_result_int(ctx, pattern->matches(textOf(argv[1])) ? 1 : 0);
+        if (const auto text = textOf(argv[1]))
+            sqlite3_result_int(ctx, pattern->matches(*text) ? 1 : 0);
+        else
+            sqlite3_result_null(ctx);
         if (compiled) // last: the engine may free it at once
             sqlite3_set_auxdata(ctx, 0, compiled.release(), destroyPattern);
     } catch (const std::bad_alloc&) {

@@ -13,6 +13,7 @@ private slots:
     void matches_data();
     void matches();
     void nullGivesNull();
+    void patternChangingFromRowToRow();
     void goodsSearch_data();
     void goodsSearch();
 
@@ -72,6 +73,12 @@ void tst_like::matches_data()
     QTest::newRow("_ on a CJK character") << "T恤" << "T_" << true;
     QTest::newRow("_ is not a byte of one") << "恤" << "__" << false;
     QTest::newRow("_ in a middle piece") << "纯棉T恤衫" << "%棉_恤%" << true;
+    QTest::newRow("_ on a CJK character, middle") << "纯棉恤衫" << "%棉_衫%" << true;
+    QTest::newRow("_ last in a middle piece") << "纯棉恤" << "%棉_%" << true;
+    QTest::newRow("_ last, nothing left") << "纯棉" << "%棉_%" << false;
+    QTest::newRow("_ first in a middle piece") << "恤衫" << "%_衫%" << true;
+    QTest::newRow("_ on a four-byte character") << "a😀b" << "a_b" << true;
+    QTest::newRow("_ is not half of a four-byte character") << "😀" << "__" << false;
     QTest::newRow("% and _ are the only wildcards") << "a*b" << "a?b" << false;
     QTest::newRow("NUL in the text counts") << withNul("a", "b") << "a" << false;
     QTest::newRow("NUL in the pattern counts") << "a" << withNul("a", "b") << false;
@@ -100,6 +107,13 @@ void tst_like::matches_data()
     QTest::newRow("a piece over 64 places, too long")
         << QStringLiteral("xx") + QString(149, u'a') + QStringLiteral("xx") << u'%' + longPiece + u'%' << false;
 
+    QString longCjkPiece = QString(150, u'衫');
+    longCjkPiece[70] = u'_';
+    QTest::newRow("a CJK piece over 64 places with _") << u'x' + QString(150, u'衫') + u'x' << u'%' + longCjkPiece + u'%'
+                                                      << true;
+    QTest::newRow("a CJK piece over 64 places, too long") << u'x' + QString(149, u'衫') + u'x'
+                                                         << u'%' + longCjkPiece + u'%' << false;
+
     QTest::newRow("hostile pattern") << QString(40, u'a') << hostilePattern() << false;
     QTest::newRow("hostile pattern, matching") << QString(40, u'a') + u'b' << hostilePattern() << true;
     QTest::newRow("hostile pattern, long text") << QString(100000, u'a') << hostilePattern() << false;
@@ -119,6 +133,15 @@ void tst_like::nullGivesNull()
     const ResultSet r = shop_->db().query(QStringLiteral("select null like 'a', 'a' like null, like(null, null)"));
     for (int i = 0; i < r.fieldCount(); ++i)
         QVERIFY2(r.value(0, i).isNull(), qPrintable(r.fieldName(i)));
+}
+
+// The compiled pattern is kept only while the pattern stays the same.
+void tst_like::patternChangingFromRowToRow()
+{
+    const ResultSet r = shop_->db().query(QStringLiteral(
+        "select group_concat(t like p) from (select 'abc' as t, '%b%' as p union all select 'abc', 'x%' "
+        "union all select 'xyz', 'x%' union all select 'xyz', null)"));
+    QCOMPARE(r.value(0, 0).toString(), QStringLiteral("1,0,1"));
 }
 
 void tst_like::goodsSearch_data()
