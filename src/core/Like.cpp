@@ -166,19 +166,19 @@ public:
     explicit Piece(std::vector<Symbol> symbols)
         : symbols_(std::move(symbols)), size_(symbols_.size()), words_((size_ + 63) / 64)
     {
-        masks_.assign(words_, 0); // entry 0: what any byte matches, the "_" places
+        // Entry 0: a byte that starts a character and is not in the piece, matched by "_"
+        // alone; entry 1: a continuation byte not in the piece, matched nowhere.
+        masks_.assign(2 * words_, 0);
         anyPlaces_.assign(words_, 0);
         for (size_t i = 0; i < size_; ++i)
             if (symbols_[i] == anyOne)
                 anyPlaces_[i / 64] |= bit(i);
-        entries_.fill(0);
+        std::copy(anyPlaces_.begin(), anyPlaces_.end(), masks_.begin());
+        for (unsigned c = 0; c < 0x100; ++c)
+            entries_[c] = isContinuation(std::uint8_t(c)) ? 1 : 0;
         for (size_t i = 0; i < size_; ++i)
             if (symbols_[i] != anyOne)
                 masks_[entryFor(symbols_[i]) * words_ + i / 64] |= bit(i);
-        for (unsigned c = 0; c < 0x100; ++c)
-            if (!isContinuation(std::uint8_t(c)))
-                for (size_t w = 0; w < words_; ++w)
-                    masks_[entryFor(c) * words_ + w] |= anyPlaces_[w];
         for (unsigned c = 'A'; c <= 'Z'; ++c) // the pattern is folded; the text's ASCII is not
             entries_[c] = entries_[c + ('a' - 'A')];
         if (words_ == 1)
@@ -290,10 +290,11 @@ private:
     size_t entryFor(Symbol c)
     {
         size_t& entry = entries_[c];
-        if (entry == 0) {
+        if (entry <= 1) { // still the default: the byte's own entry starts as a copy of it
+            const auto from = masks_.begin() + std::ptrdiff_t(entry * words_);
+            const std::vector<std::uint64_t> start(from, from + std::ptrdiff_t(words_));
             entry = masks_.size() / words_;
-            const std::vector<std::uint64_t> anyPlaces(masks_.begin(), masks_.begin() + std::ptrdiff_t(words_));
-            masks_.insert(masks_.end(), anyPlaces.begin(), anyPlaces.end());
+            masks_.insert(masks_.end(), start.begin(), start.end());
         }
         return entry;
     }
