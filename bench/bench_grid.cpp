@@ -60,7 +60,7 @@ void fillShop(Database& db, int count)
     static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
     static const char* const styles[] = {"纯棉", "修身", "宽松", "商务", "休闲", "加绒", "高腰"};
     static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
-    static const char* const brands[] = {"海澜之家", "森马", "以纯", "美特斯邦威", "李宁"};
+    static const char* const brands[] = {"青岚衣舍", "北屿", "溪禾", "暮云裳", "跃岭"};
     static const char* const sizes[] = {"S", "M", "L", "XL", "XXL 黑色", "均码"};
 
     sqlite3* h = db.handle();

@@ -43,7 +43,7 @@ void fillShop(Database& db, int count)
     sqlite3* h = db.handle();
     sqlite3_stmt* st = nullptr;
     const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, "
-                      "jiecun) values (?, '男装', ?, 'L', '件', '森马', ?, ?, '有待添加中...', ?)";
+                      "jiecun) values (?, '男装', ?, 'L', '件', '北屿', ?, ?, '有待添加中...', ?)";
     check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
     Transaction tx(db);
     for (int i = 0; i < count; ++i) {
@@ -64,7 +64,7 @@ void fillShop(Database& db, int count)
 NewGoodsEntry entryFor(const QString& number)
 {
     return {number, QStringLiteral("衬衫"), QStringLiteral("XL"), QStringLiteral("12.5"), QStringLiteral("男装"),
-            QStringLiteral("件"), QStringLiteral("3"), QStringLiteral("森马"), QString()};
+            QStringLiteral("件"), QStringLiteral("3"), QStringLiteral("北屿"), QString()};
 }
 
 // The window's path: the duplicate check, then the insert.
@@ -85,7 +85,7 @@ public:
         check(h_,
               sqlite3_prepare_v2(h_,
                                  "insert into Huopin (hNo, hName, hGuige, hRukujia, hLeibie, hDanwei, hNum, hPinpai, "
-                                 "jiecun, hBak) values (?, '衬衫', 'XL', 12.5, '男装', '件', 3, '森马', 37.5, "
+                                 "jiecun, hBak) values (?, '衬衫', 'XL', 12.5, '男装', '件', 3, '北屿', 37.5, "
                                  "'有待添加中...')",
                                  -1, &insert_, nullptr),
               SQLITE_OK);

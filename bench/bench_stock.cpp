@@ -180,7 +180,7 @@ void fillShop(Database& db, int count)
     sqlite3* h = db.handle();
     sqlite3_stmt* st = nullptr;
     const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
-                      "values (?, '男装', ?, 'L', '件', '森马', ?, ?, '有待添加中...', ?)";
+                      "values (?, '男装', ?, 'L', '件', '北屿', ?, ?, '有待添加中...', ?)";
     check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
     Transaction tx(db);
     for (int i = 0; i < count; ++i) {

@@ -60,7 +60,7 @@ void fillShop(Database& db, int count)
 {
     static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
     static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
-    static const char* const brands[] = {"海澜之家", "森马", "以纯", "美特斯邦威", "李宁"};
+    static const char* const brands[] = {"青岚衣舍", "北屿", "溪禾", "暮云裳", "跃岭"};
     sqlite3* h = db.handle();
     sqlite3_stmt* st = nullptr;
     const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
@@ -241,7 +241,7 @@ void benchSave(AppContext& ctx, YesDialogs& dialogs, int count, int rounds, cons
     auto* save = editor.findChild<QPushButton*>(QStringLiteral("cmdsave"));
     int round = 0;
     const GoodsDetails details{QStringLiteral("HP-BENCH"), QStringLiteral("男装"), QString(), QStringLiteral("L"),
-                               QStringLiteral("件"), QStringLiteral("森马"), QStringLiteral("3"),
+                               QStringLiteral("件"), QStringLiteral("北屿"), QStringLiteral("3"),
                                QStringLiteral("12.5"), QStringLiteral("有待添加中...")};
 
     Stats windowSave, dataSave, bare, sync;

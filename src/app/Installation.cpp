@@ -11,8 +11,26 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <filesystem>
+#include <system_error>
 
 namespace {
+
+struct Paths {
+    explicit Paths(const QString& folder)
+        : data(QDir(folder).filePath(Settings::dataFileName())),
+          settings(QDir(folder).filePath(Settings::fileName())),
+          newData(data + QStringLiteral(".new")),
+          newSettings(settings + QStringLiteral(".new"))
+    {
+    }
+    QString data, settings, newData, newSettings;
+};
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 QString randomPassword()
 {
@@ -21,29 +39,72 @@ QString randomPassword()
     return QString::fromLatin1(bytes.toHex());
 }
 
-// Keeps the tool paths and contact of an earlier settings file; the password is always new.
-Settings settingsFor(const QString& path)
+void at(const InstallHook& hook, const char* step)
 {
-    Settings s = Settings::defaults();
-    if (QFile::exists(path)) {
-        try {
-            s = Settings::load(path);
-        } catch (const SettingsError&) {
-            // Unreadable or without a password: start from the defaults.
-        }
-    }
-    s.databasePassword = randomPassword();
-    return s;
+    if (hook)
+        hook(step);
 }
 
-void fill(Database& db, const QString& adminName, const QString& adminPassword, bool demo)
+void removeLeftovers(const Paths& p)
 {
+    QFile::remove(p.newData);
+    QFile::remove(p.newData + QStringLiteral("-journal"));
+    QFile::remove(p.newSettings);
+}
+
+// A killed setup can leave a settings file whose key was made for the unfinished data file
+// beside it. Nothing else was ever encrypted with that key, so it may be replaced.
+bool keyOfUnfinishedDataFile(const Paths& p, const QString& key)
+{
+    if (!QFileInfo::exists(p.newData))
+        return false;
+    try {
+        Database::open(p.newData, key);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+QString keepsKeyMessage(const Paths& p)
+{
+    return QStringLiteral("设置文件 %1 中保存着数据库密码, 它是一个现有数据文件及其全部备份唯一的密钥; "
+                          "覆盖它, 这些文件就再也打不开了, 所以不会新建安装。\n"
+                          "请把原来的数据文件 %2 放回原处; "
+                          "若确实要新建一个空的安装, 请先把 %1 移到别处妥善保存 (留着它才能打开旧数据和备份), 再运行本程序。")
+        .arg(native(p.settings), native(p.data));
+}
+
+void writeDataFile(const QString& path, const QString& key, const QString& adminName, const QString& adminPassword,
+                   bool demo, const InstallHook& hook)
+{
+    Database db = Database::create(path, key);
     CreateSchema(db);
     Transaction tx(db);
     AddOperator(db, TrimBlanks(adminName), adminPassword, true);
     if (demo)
         AddDemoShop(db, adminPassword);
-    tx.commit();
+    at(hook, "tables filled");
+    tx.commit(); // synchronous=FULL: on disk once this returns
+}
+
+// Replaces to in one step: an old settings file is either still there or fully replaced.
+void replaceSettingsFile(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            ec);
+    if (ec)
+        throw SettingsError(QStringLiteral("无法把 %1 改名为 %2: %3")
+                                .arg(native(from), native(to), QString::fromLocal8Bit(ec.message())));
+}
+
+// QFile::rename never overwrites, so a data file that appeared meanwhile stays untouched.
+void moveDataFileIntoPlace(const QString& from, const QString& to)
+{
+    QFile file(from);
+    if (!file.rename(to))
+        throw DbError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), file.errorString()));
 }
 
 } // namespace
@@ -58,30 +119,41 @@ QString AdministratorProblem(const QString& name, const QString& password)
     return {};
 }
 
-void RefuseExistingDataFile(const QString& folder)
+void RefuseExistingInstallation(const QString& folder)
 {
-    const QString dataFile = QDir(folder).filePath(Settings::dataFileName());
-    if (QFileInfo::exists(dataFile))
-        throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(QDir::toNativeSeparators(dataFile)));
+    const Paths p(folder);
+    if (QFileInfo::exists(p.data))
+        throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(native(p.data)));
+    if (!QFileInfo::exists(p.settings))
+        return;
+    const Settings s = Settings::read(p.settings); // one that cannot be read might hold a key
+    if (!s.databasePassword.isEmpty() && !keyOfUnfinishedDataFile(p, s.databasePassword))
+        throw SettingsError(keepsKeyMessage(p));
 }
 
-void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo)
+void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo,
+                        const InstallHook& hook)
 {
     const QString problem = AdministratorProblem(adminName, adminPassword);
     if (!problem.isEmpty())
         throw DbError(problem);
-    RefuseExistingDataFile(folder);
-    const QDir dir(folder);
-    const QString dataFile = dir.filePath(Settings::dataFileName());
-    const QString settingsFile = dir.filePath(Settings::fileName());
-    const Settings settings = settingsFor(settingsFile);
+    RefuseExistingInstallation(folder);
+    const Paths p(folder);
+    Settings settings = QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
+    settings.databasePassword = randomPassword();
+    removeLeftovers(p);
     try {
-        Database db = Database::create(dataFile, settings.databasePassword);
-        fill(db, adminName, adminPassword, demo);
-        settings.save(settingsFile);
-    } catch (...) {
-        QFile::remove(dataFile); // a half-made installation would only confuse the next run
-        QFile::remove(dataFile + QStringLiteral("-journal"));
+        writeDataFile(p.newData, settings.databasePassword, adminName, adminPassword, demo, hook);
+        at(hook, "data file written");
+        settings.save(p.newSettings);
+        at(hook, "settings file written");
+        replaceSettingsFile(p.newSettings, p.settings);
+    } catch (const std::exception&) {
+        removeLeftovers(p); // the folder is as it was
         throw;
     }
+    // From here the settings file holds the new key; the unfinished data file must stay
+    // beside it until it is in place, so that a second run can recognise the key.
+    at(hook, "settings file in place");
+    moveDataFileIntoPlace(p.newData, p.data);
 }

@@ -1,15 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+// Called with a step's name after each step of CreateInstallation, so that a test can stop
+// there the way a killed setup would.
+using InstallHook = std::function<void(const char* step)>;
 
 // Makes a new installation in folder: config.dll with the schema, a fresh random database
 // password in the settings file (owner-only), and the first administrator. With demo, also
 // a small shop's categories, goods, purchases, sales and a plain operator "xiaoli" with the
-// same password. Refuses to touch an existing config.dll. Throws DbError or SettingsError.
-void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo);
+// same password. Settings already in the folder's settings file are kept.
+//
+// All or nothing: both files are made under temporary names, the settings file is renamed
+// into place first and config.dll last, so a setup killed at any point leaves either the
+// folder as it was (plus a settings file whose new key belongs to the unfinished data file
+// alone) or a complete installation; a second run after a kill works.
+// Refuses as RefuseExistingInstallation does. Throws DbError or SettingsError.
+void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo,
+                        const InstallHook& hook = {});
 
-// Throws DbError when folder already holds a config.dll, which is never overwritten.
-void RefuseExistingDataFile(const QString& folder);
+// Throws DbError when folder already holds a config.dll, and SettingsError when its
+// settings file holds the key of some data file (or cannot be read, so might): that key
+// is the only way into that file and its backups, so it is never overwritten.
+void RefuseExistingInstallation(const QString& folder);
 
 // The checks on the first administrator's name and password; empty text when both are fine.
 QString AdministratorProblem(const QString& name, const QString& password);

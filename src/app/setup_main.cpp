@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
             say(QStringLiteral("已添加管理员 %1\n").arg(added));
             return 0;
         }
-        RefuseExistingDataFile(dir); // before asking for anything
+        RefuseExistingInstallation(dir); // before asking for anything
         QString name = parser.value(admin);
         if (name.isEmpty()) {
             say(QStringLiteral("管理员名称: "));

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DbError.h"
+#include "Like.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -251,6 +252,7 @@ void Database::configure(const QString& key)
     if (rc != SQLITE_OK)
         fail(db_, rc);
     query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
+    RegisterLike(db_);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));

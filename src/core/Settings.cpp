@@ -68,6 +68,14 @@ Settings Settings::defaults()
 
 Settings Settings::load(const QString& path)
 {
+    Settings s = read(path);
+    if (s.databasePassword.isEmpty())
+        throw SettingsError(QStringLiteral("设置文件 %1 中没有数据库密码 (%2)").arg(path, keyPassword));
+    return s;
+}
+
+Settings Settings::read(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw SettingsError(QStringLiteral("无法读取设置文件 %1: %2").arg(path, file.errorString()));
@@ -83,8 +91,6 @@ Settings Settings::load(const QString& path)
     s.homePageAddress = textValue(ini, keyHomePage, s.homePageAddress);
     s.makerNickname = textValue(ini, keyNickname, s.makerNickname);
     s.makerContact = textValue(ini, keyContact, s.makerContact);
-    if (s.databasePassword.isEmpty())
-        throw SettingsError(QStringLiteral("设置文件 %1 中没有数据库密码 (%2)").arg(path, keyPassword));
     return s;
 }
 

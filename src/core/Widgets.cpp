@@ -8,6 +8,19 @@
 #include <QPushButton>
 #include <QScreen>
 
+QStringList FontFamiliesFor(const QString& family, const QString& systemFamily)
+{
+    // Debian: fonts-arphic-ukai and fonts-arphic-uming.
+    static const QStringList kai = {QStringLiteral("隶书"), QStringLiteral("华文行楷"), QStringLiteral("方正舒体")};
+    QStringList families{family};
+    if (kai.contains(family))
+        families << QStringLiteral("AR PL UKai CN");
+    else if (family == u"宋体")
+        families << QStringLiteral("AR PL UMing CN");
+    families << systemFamily;
+    return families;
+}
+
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family, double points)
 {
     auto* label = new QLabel(text, parent);
@@ -15,7 +28,7 @@ QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, co
     if (!family.isEmpty() || points > 0) {
         QFont font = label->font();
         if (!family.isEmpty())
-            font.setFamilies({family, font.family()});
+            font.setFamilies(FontFamiliesFor(family, font.family()));
         if (points > 0)
             font.setPointSizeF(points);
         label->setFont(font);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class QLabel;
@@ -9,7 +10,13 @@ class QEvent;
 class LinkLabel;
 struct AppContext;
 
-// A label named for tests, with an optional font family and point size.
+// The families a label with the named font asks for, in order: that font; where it is a
+// Windows face that Linux lacks, a Chinese face of the same kind that Debian ships (a kai
+// face for the calligraphic ones, a ming face for 宋体); then the system's own family.
+QStringList FontFamiliesFor(const QString& family, const QString& systemFamily);
+
+// A label named for tests, with an optional font family (asked for as FontFamiliesFor
+// gives) and point size.
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family = {},
                    double points = 0);
 

@@ -24,8 +24,8 @@ ResultSet EmptyGoods(const Database& db);
 // Every goods, in orderColumn order.
 ResultSet AllGoods(const Database& db, const QString& orderColumn = QStringLiteral("hNo"));
 
-// The goods whose column contains text (LIKE, so "%" and "_" in text are wildcards and
-// letter case is ignored). Empty text lists every goods with a value in the column. A
+// The goods whose column contains text (our like(), so "%" and "_" in text are wildcards
+// and letter case is ignored in every script). Empty text lists every goods with a value in the column. A
 // price is matched as the grid writes it, so "12" finds 12, 112 and 12.5.
 ResultSet SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn);
 inline ResultSet SearchGoods(const Database& db, const QString& column, const QString& text)

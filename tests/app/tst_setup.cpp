@@ -1,3 +1,4 @@
+#include "Installation.h"
 #include "Md5Hex.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -8,7 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The setup tool as a script would run it: a new installation, a demo shop, and refusals.
+// The setup tool as a script would run it: a new installation, a demo shop, and refusals;
+// and, in process, a setup stopped between its steps as a killed one would be.
 class tst_setup : public QObject {
     Q_OBJECT
 private slots:
@@ -16,6 +18,8 @@ private slots:
     void demoShopIsConsistent();
     void refuses_data();
     void refuses();
+    void killedSetupLeavesNoHalfInstallation_data();
+    void killedSetupLeavesNoHalfInstallation();
 
 private:
     struct Run {
@@ -71,42 +75,117 @@ void tst_setup::demoShopIsConsistent()
     QCOMPARE(xiaoli.value(0, 1).toBool(), false);
 }
 
+namespace {
+
+const QByteArray oldKeySettings = "[General]\ndatabasePassword=key of the shop's data file\n"
+                                  "homePageAddress=https://shop.example/\n";
+
+// What a folder holds before a setup runs in it.
+QByteArray contentOf(const QString& name)
+{
+    if (name == Settings::fileName())
+        return oldKeySettings;
+    return "the shop's years of figures in " + name.toUtf8();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), content.size());
+}
+
+struct Killed {};
+
+} // namespace
+
 void tst_setup::refuses_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("existing data file") << QStringList{"--admin", "a", "--password-stdin"} << QByteArray("pw\n")
-                                        << true << "已存在";
-    QTest::newRow("empty password") << QStringList{"--admin", "a", "--password-stdin"} << QByteArray("  \n")
-                                    << false << "密码不能为空";
+    const QStringList admin = {"--admin", "a", "--password-stdin"};
+    QTest::newRow("existing data file") << admin << QByteArray("pw\n") << QStringList{"config.dll"} << "已存在";
+    QTest::newRow("settings hold a data file's key")
+        << admin << QByteArray("pw\n") << QStringList{"kestrova.ini"} << "放回原处";
+    QTest::newRow("key beside an unfinished data file it does not open")
+        << admin << QByteArray("pw\n") << QStringList{"config.dll.new", "kestrova.ini"} << "移到别处";
+    QTest::newRow("empty password") << admin << QByteArray("  \n") << QStringList{} << "密码不能为空";
     QTest::newRow("name too long") << QStringList{"--admin", QString(21, u'a'), "--password-stdin"}
-                                   << QByteArray("pw\n") << false << "1 到 20 个字符";
+                                   << QByteArray("pw\n") << QStringList{} << "1 到 20 个字符";
 }
 
+// Nothing in the folder is changed, and no data file appears.
 void tst_setup::refuses()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
-    QFETCH(bool, existing);
+    QFETCH(QStringList, existing);
     QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString dataFile = QDir(dir.path()).filePath(Settings::dataFileName());
-    if (existing) {
-        QFile f(dataFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("the shop's years of figures");
-    }
+    const QDir folder(dir.path());
+    for (const QString& name : existing)
+        writeFile(folder.filePath(name), contentOf(name));
     const Run run = setup(dir.path(), args, input);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(reason), qPrintable(run.output));
-    QCOMPARE(QFile::exists(dataFile), existing);
-    if (existing) {
-        QFile f(dataFile);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("the shop's years of figures"));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), existing);
+    for (const QString& name : existing)
+        QCOMPARE(readFile(folder.filePath(name)), contentOf(name));
+}
+
+void tst_setup::killedSetupLeavesNoHalfInstallation_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QByteArray>("settingsBefore");
+    for (const char* step : {"tables filled", "data file written", "settings file written", "settings file in place"}) {
+        QTest::addRow("%s, no settings file", step) << step << QByteArray();
+        QTest::addRow("%s, settings without a key", step)
+            << step << QByteArray("[General]\nhomePageAddress=https://shop.example/\n");
     }
+}
+
+// Stopped at any step, the folder holds no data file, so it is not an installation; the
+// earlier settings are still there (only the new key may have reached them), and a second
+// run makes a complete installation that keeps them.
+void tst_setup::killedSetupLeavesNoHalfInstallation()
+{
+    QFETCH(QString, step);
+    QFETCH(QByteArray, settingsBefore);
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString ini = folder.filePath(Settings::fileName());
+    const QString dataFile = folder.filePath(Settings::dataFileName());
+    if (!settingsBefore.isEmpty())
+        writeFile(ini, settingsBefore);
+
+    const auto killAt = [&](const char* reached) {
+        if (step == QLatin1String(reached))
+            throw Killed{};
+    };
+    QVERIFY_THROWS_EXCEPTION(Killed, CreateInstallation(dir.path(), "店长", "first", true, killAt));
+    QVERIFY(!QFile::exists(dataFile));
+    if (step != u"settings file in place")
+        QCOMPARE(readFile(ini), settingsBefore);
+
+    CreateInstallation(dir.path(), "店长", "second", false);
+    const Settings settings = Settings::load(ini);
+    const QString homePage = settingsBefore.isEmpty() ? Settings::defaults().homePageAddress
+                                                      : QStringLiteral("https://shop.example/");
+    QCOMPARE(settings.homePageAddress, homePage);
+    const Database db = OpenDataFile(dataFile, settings.databasePassword);
+    const ResultSet admins = db.query(QStringLiteral("select caozuoyuan, mima from admin"));
+    QCOMPARE(admins.recordCount(), 1);
+    QCOMPARE(admins.value(0, 1).toString(), Md5Hex(QStringLiteral("second")));
+    QCOMPARE(db.query(QStringLiteral("select * from Huopin")).recordCount(), 0);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), (QStringList{"config.dll", "kestrova.ini"}));
 }
 
 QTEST_GUILESS_MAIN(tst_setup)

@@ -17,7 +17,7 @@ using Fields = QMap<QString, QString>;
 Fields valid()
 {
     return {{"cmb(0)", "男装"}, {"txthNo", "NZ100"},  {"txthGuige", "XL"},   {"cmb(1)", "件"},
-            {"txthName", "衬衫"}, {"cmb(2)", "森马"}, {"txthNum", "3"}, {"txtRukujia", "12.5"},
+            {"txthName", "衬衫"}, {"cmb(2)", "北屿"}, {"txthNum", "3"}, {"txtRukujia", "12.5"},
             {"txtbak", "春款"}};
 }
 
@@ -38,7 +38,7 @@ struct Entry {
             db.exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
         for (const char* name : {"条", "件"})
             db.exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
-        for (const char* name : {"以纯", "森马", "李宁"})
+        for (const char* name : {"溪禾", "北屿", "跃岭"})
             db.exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
         d.shop.addGoods("OLD01", 10, 20);
         d.open();
@@ -103,7 +103,7 @@ void tst_frmaddhuo::openingState()
     QCOMPARE(e.d.window().windowTitle(), QStringLiteral("添加货品资料"));
     QCOMPARE(e.d.window().minimumSize(), e.d.window().maximumSize());
     QCOMPARE(e.d.get<QGroupBox>("Frame1")->title(), QStringLiteral("主要信息"));
-    const QList<QStringList> lists = {{"女装", "男装"}, {"条", "件"}, {"以纯", "森马", "李宁"}};
+    const QList<QStringList> lists = {{"女装", "男装"}, {"条", "件"}, {"溪禾", "北屿", "跃岭"}};
     for (int i = 0; i < Combos.size(); ++i) {
         QComboBox* box = e.d.list(Combos[i]);
         QStringList items;
@@ -253,7 +253,7 @@ void tst_frmaddhuo::stores_data()
     const QString longName(10000, QChar(u'长'));
     QTest::newRow("as typed") << Fields{} << "NZ100"
                               << QVariantMap{{"hLeibie", "男装"}, {"hName", "衬衫"}, {"hGuige", "XL"},
-                                             {"hDanwei", "件"}, {"hPinpai", "森马"}, {"hNum", 3.0},
+                                             {"hDanwei", "件"}, {"hPinpai", "北屿"}, {"hNum", 3.0},
                                              {"hRukujia", 12.5}, {"jiecun", 37.5}, {"hBak", "春款"}};
     QTest::newRow("empty remark") << Fields{{"txtbak", "  "}} << "NZ100"
                                   << QVariantMap{{"hBak", "有待添加中..."}};

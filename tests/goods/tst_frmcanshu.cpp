@@ -322,13 +322,13 @@ void tst_frmcanshu::deleteAsks()
 void tst_frmcanshu::deleteLeavesGoods()
 {
     Lists l(0);
-    l.typeAndAdd("森马");
-    l.d.shop.addGoods("NZ001", 3, 10); // brand 森马
-    l.select("森马");
+    l.typeAndAdd("北屿");
+    l.d.shop.addGoods("NZ001", 3, 10); // brand 北屿
+    l.select("北屿");
     l.d.click(l.page.del);
 
     QCOMPARE(l.stored(), Starting);
-    QCOMPARE(l.d.shop.scalar("select hPinpai from Huopin where hNo = 'NZ001'").toString(), QStringLiteral("森马"));
+    QCOMPARE(l.d.shop.scalar("select hPinpai from Huopin where hNo = 'NZ001'").toString(), QStringLiteral("北屿"));
 }
 
 void tst_frmcanshu::emptyPageDoesNothing()

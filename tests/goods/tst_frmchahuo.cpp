@@ -75,11 +75,11 @@ void tst_frmchahuo::addGoods(const QString& no, const QString& category, const Q
 void tst_frmchahuo::init()
 {
     d_ = std::make_unique<WindowDriver<frmchahuo>>();
-    addGoods("A01", "男装", QStringLiteral("纯棉T恤"), "L", "森马", 12);
-    addGoods("A02", "男士", QStringLiteral("100%纯棉衬衫"), "XL", "海澜之家", 112);
-    addGoods("B01", "女装", QStringLiteral("连衣裙_夏"), "M", "以纯", 12.5);
-    addGoods("B02", "女士", QStringLiteral("Tom's 外套"), "S", "李宁", 21.3);
-    addGoods("C01", "童装", QVariant(), "120", "森林", 35);
+    addGoods("A01", "男装", QStringLiteral("纯棉T恤"), "L", "北屿", 12);
+    addGoods("A02", "男士", QStringLiteral("100%纯棉衬衫"), "XL", "青岚衣舍", 112);
+    addGoods("B01", "女装", QStringLiteral("连衣裙_夏"), "M", "丹枫", 12.5);
+    addGoods("B02", "女士", QStringLiteral("Tom's 外套"), "S", "冬青", 21.3);
+    addGoods("C01", "童装", QVariant(), "120", "北冈", 35);
     addGoods("C02", "童鞋", longName, "30", "Zara", 99);
     d_->open();
 }
@@ -145,7 +145,7 @@ void tst_frmchahuo::search_data()
     QTest::newRow("number") << int(ByNo) << "A0" << QStringList{"A01", "A02"};
     QTest::newRow("number trimmed, letter case ignored") << int(ByNo) << "  a0 " << QStringList{"A01", "A02"};
     QTest::newRow("category") << int(ByCategory) << "装" << QStringList{"B01", "A01", "C01"};
-    QTest::newRow("brand in brand order") << int(ByBrand) << "森" << QStringList{"C01", "A01"};
+    QTest::newRow("brand in brand order") << int(ByBrand) << "北" << QStringList{"C01", "A01"};
     QTest::newRow("spec") << int(BySpec) << "L" << QStringList{"A01", "A02"};
     QTest::newRow("name, inner space kept") << int(ByName) << " s 外 " << QStringList{"B02"};
     QTest::newRow("name without the inner space") << int(ByName) << "s外" << QStringList{};

@@ -35,7 +35,7 @@ struct Editor {
         for (const char* name : {"男装", "女装"})
             d.shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
         d.shop.db().exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
-        for (const char* name : {"森马", "李宁", "以纯"})
+        for (const char* name : {"北屿", "跃岭", "溪禾"})
             d.shop.db().exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
         a01 = d.shop.addGoods("A01", 10, 12.5, QStringLiteral("纯棉T恤"));
         b02 = d.shop.addGoods("B02", 3, 99, QStringLiteral("外套"));
@@ -126,7 +126,7 @@ void tst_frmmodhuo::openingShowsPickedGoods()
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QCOMPARE(items(e.d.list("cmb(0)")), (QStringList{"男装", "女装"}));
     QCOMPARE(items(e.d.list("cmb(1)")), (QStringList{"件"}));
-    QCOMPARE(items(e.d.list("cmb(2)")), (QStringList{"森马", "李宁", "以纯"}));
+    QCOMPARE(items(e.d.list("cmb(2)")), (QStringList{"北屿", "跃岭", "溪禾"}));
     for (const QString& name : Combos)
         QVERIFY2(e.d.list(name)->isEditable(), qPrintable(name));
     QVERIFY(!e.d.list("cmbSelect")->isEditable());
@@ -143,7 +143,7 @@ void tst_frmmodhuo::openingShowsPickedGoods()
     QCOMPARE(e.d.text("txtCha"), QStringLiteral("B02"));
     QCOMPARE(w.id(), QString::number(e.b02));
     QCOMPARE(w.property("Id").toString(), QString::number(e.b02));
-    const QStringList values = {"男装", "件", "森马", "B02", "外套", "L", "3", "99", "有待添加中..."};
+    const QStringList values = {"男装", "件", "北屿", "B02", "外套", "L", "3", "99", "有待添加中..."};
     for (int i = 0; i < NineBoxes.size(); ++i)
         QCOMPARE(e.shown(NineBoxes[i]), values[i]);
     QVERIFY(e.d.shop.dialogs.shown.isEmpty());

@@ -22,11 +22,11 @@ struct List {
 
     List()
     {
-        add("A01", "男装", QStringLiteral("纯棉T恤"), "L", "森马", 12);
-        add("A02", "男士", QStringLiteral("100%纯棉衬衫"), "XL", "海澜之家", 112);
-        add("B01", "女装", QStringLiteral("连衣裙_夏"), "M", "以纯", 12.5);
-        add("B02", "女士", QStringLiteral("Tom's 外套"), "S", "李宁", 21.3);
-        add("C01", "童装", QVariant(), "120", "森林", 35);
+        add("A01", "男装", QStringLiteral("纯棉T恤"), "L", "北屿", 12);
+        add("A02", "男士", QStringLiteral("100%纯棉衬衫"), "XL", "青岚衣舍", 112);
+        add("B01", "女装", QStringLiteral("连衣裙_夏"), "M", "丹枫", 12.5);
+        add("B02", "女士", QStringLiteral("Tom's 外套"), "S", "冬青", 21.3);
+        add("C01", "童装", QVariant(), "120", "北冈", 35);
         d.open();
     }
     void add(const QString& no, const QString& category, const QVariant& name, const QString& spec,
@@ -201,7 +201,7 @@ void tst_frmxiugai::search_data()
     QTest::addColumn<QStringList>("found"); // in the searched column's order
     QTest::newRow("number, trimmed, letter case ignored") << int(ByNo) << "  a0 " << QStringList{"A01", "A02"};
     QTest::newRow("category") << int(ByCategory) << "装" << QStringList{"B01", "A01", "C01"};
-    QTest::newRow("brand in brand order") << int(ByBrand) << "森" << QStringList{"C01", "A01"};
+    QTest::newRow("brand in brand order") << int(ByBrand) << "北" << QStringList{"C01", "A01"};
     QTest::newRow("spec") << int(BySpec) << "L" << QStringList{"A01", "A02"};
     QTest::newRow("percent is a wildcard") << int(ByName) << "纯%衫" << QStringList{"A02"};
     QTest::newRow("underscore is a wildcard") << int(ByName) << "连_裙" << QStringList{"B01"};
@@ -257,7 +257,7 @@ void tst_frmxiugai::allGoodsInNumberOrder()
     l.d.click("cmdQuan");
     QCOMPARE(l.listed(), (QStringList{"0A", "A01", "A02", "B01", "B02", "C01"}));
     QCOMPARE(l.row(l.rowOf("A01")).mid(1),
-             (QStringList{"男装", "A01", "纯棉T恤", "L", "件", "森马", "2", "12", "有待添加中..."}));
+             (QStringList{"男装", "A01", "纯棉T恤", "L", "件", "北屿", "2", "12", "有待添加中..."}));
 }
 
 void tst_frmxiugai::deleteAmongSeveral()

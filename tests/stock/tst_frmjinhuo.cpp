@@ -103,12 +103,12 @@ void tst_frmjinhuo::openingState()
         shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
     for (const char* name : {"条", "件"})
         shop.db().exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
-    for (const char* name : {"森马", "李宁", "以纯"})
+    for (const char* name : {"北屿", "跃岭", "溪禾"})
         shop.db().exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
     frmjinhuo& window = d.open();
 
     QCOMPARE(window.windowTitle(), QStringLiteral("进货单"));
-    const QList<QStringList> lists = {{"Z类", "A类", "M类"}, {"条", "件"}, {"森马", "李宁", "以纯"}};
+    const QList<QStringList> lists = {{"Z类", "A类", "M类"}, {"条", "件"}, {"北屿", "跃岭", "溪禾"}};
     for (int i = 0; i < Combos.size(); ++i) {
         auto* box = window.findChild<QComboBox*>(Combos[i]);
         QVERIFY2(box, qPrintable(Combos[i]));
@@ -167,7 +167,7 @@ void tst_frmjinhuo::lookupFillsFields()
     QCOMPARE(r.get<QComboBox>("cmb(0)")->currentText(), QStringLiteral("男装")); // not in the (empty) list
     QCOMPARE(r.get<QComboBox>("cmb(1)")->currentText(), QStringLiteral("件"));
     QCOMPARE(r.get("txthGuige")->text(), QStringLiteral("L"));
-    QCOMPARE(r.get<QComboBox>("cmb(2)")->currentText(), QStringLiteral("森马"));
+    QCOMPARE(r.get<QComboBox>("cmb(2)")->currentText(), QStringLiteral("北屿"));
     QCOMPARE(r.get("txtRukujia")->text(), QStringLiteral("72.5"));
     QCOMPARE(r.get("txtbak")->text(), QStringLiteral("有待添加中..."));
     QCOMPARE(r.get("txthNum")->text(), QString()); // the stock is not a delivery quantity

@@ -815,7 +815,7 @@ void tst_frmxiaoshou::search_data()
     enum { ByNo, ByCategory, ByBrand, ByName, ByGuige, ByPrice };
     QTest::newRow("number part") << int(ByNo) << "01" << QStringList{"A01", "B01"};
     QTest::newRow("category part, by category") << int(ByCategory) << "装" << QStringList{"A01", "B01", "C02"};
-    QTest::newRow("brand") << int(ByBrand) << "森马" << QStringList{"A01"};
+    QTest::newRow("brand") << int(ByBrand) << "北屿" << QStringList{"A01"};
     QTest::newRow("name, letter case") << int(ByName) << "POLO" << QStringList{"C02"};
     QTest::newRow("guige") << int(ByGuige) << "XL" << QStringList{"B01"};
     QTest::newRow("price text") << int(ByPrice) << "12" << QStringList{"A01", "C02", "B01"};
@@ -842,9 +842,9 @@ void tst_frmxiaoshou::search()
                          {QString::fromUtf8(no), QString::fromUtf8(category), QString::fromUtf8(name),
                           QString::fromUtf8(guige), QString::fromUtf8(brand), price});
     };
-    add("C02", "童装", "polo 衫", "M", "李宁", 12.5);
-    add("A01", "女装", "100%纯棉衬衫", "S", "森马", 12);
-    add("B01", "男装", "O'Neil 外套", "XL", "以纯", 112);
+    add("C02", "童装", "polo 衫", "M", "跃岭", 12.5);
+    add("A01", "女装", "100%纯棉衬衫", "S", "北屿", 12);
+    add("B01", "男装", "O'Neil 外套", "XL", "溪禾", 112);
     add("D_9", "鞋", "运动鞋", "42", "回力", 80);
     s.open();
     s.type(txt(0), "kept");

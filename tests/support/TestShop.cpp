@@ -28,7 +28,7 @@ void TestShop::addOperator(const QString& name, const QString& password, bool ad
 qint64 TestShop::addGoods(const QString& no, double num, double price, const QString& name)
 {
     db().exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, "
-                             "hBak, jiecun) values (?, '男装', ?, 'L', '件', '森马', ?, ?, '有待添加中...', ?)"),
+                             "hBak, jiecun) values (?, '男装', ?, 'L', '件', '北屿', ?, ?, '有待添加中...', ?)"),
               {no, name, num, price, num * price});
     return db().lastInsertId();
 }

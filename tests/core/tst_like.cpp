@@ -1,0 +1,173 @@
+#include "GoodsQueries.h"
+#include "SortOptions.h"
+#include "TestShop.h"
+
+#include <QTest>
+#include <memory>
+
+// Our like() as the statements use it ("text like pattern"), and the goods search over it.
+class tst_like : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void matches_data();
+    void matches();
+    void nullGivesNull();
+    void patternChangingFromRowToRow();
+    void goodsSearch_data();
+    void goodsSearch();
+
+private:
+    std::unique_ptr<TestShop> shop_;
+};
+
+namespace {
+
+QString withNul(const char* before, const char* after)
+{
+    return QString::fromUtf8(before) + QChar(u'\0') + QString::fromUtf8(after);
+}
+
+// Over "%a" pieces the engine's LIKE backtracks for about a minute on 40 × "a".
+QString hostilePattern()
+{
+    QString p;
+    for (int i = 0; i < 12; ++i)
+        p += QStringLiteral("%a");
+    return p + u'b';
+}
+
+} // namespace
+
+void tst_like::initTestCase()
+{
+    FillSortOptions();
+    shop_ = std::make_unique<TestShop>();
+}
+
+void tst_like::matches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("same text") << "abc" << "abc" << true;
+    QTest::newRow("the whole text, not a prefix") << "abcd" << "abc" << false;
+    QTest::newRow("empty matches empty") << "" << "" << true;
+    QTest::newRow("empty pattern, some text") << "a" << "" << false;
+    QTest::newRow("% alone, empty text") << "" << "%" << true;
+    QTest::newRow("anchored at the start") << "abc" << "ab%" << true;
+    QTest::newRow("not at the start") << "cab" << "ab%" << false;
+    QTest::newRow("anchored at the end") << "abc" << "%bc" << true;
+    QTest::newRow("not at the end") << "bca" << "%bc" << false;
+    QTest::newRow("anywhere") << "xabcx" << "%abc%" << true;
+    QTest::newRow("pieces in order") << "xaxbx" << "%a%b%" << true;
+    QTest::newRow("pieces out of order") << "xaxbx" << "%b%a%" << false;
+    QTest::newRow("ends may not overlap") << "abc" << "ab%bc" << false;
+    QTest::newRow("ends apart") << "abxbc" << "ab%bc" << true;
+    QTest::newRow("a middle piece may not use the end") << "ab" << "%b%b" << false;
+    QTest::newRow("doubled %") << "ab" << "a%%b" << true;
+    QTest::newRow("_ is one character") << "abc" << "a_c" << true;
+    QTest::newRow("_ is not none") << "ac" << "a_c" << false;
+    QTest::newRow("_ is not two") << "abbc" << "a_c" << false;
+    QTest::newRow("_ on a CJK character") << "T恤" << "T_" << true;
+    QTest::newRow("_ is not a byte of one") << "恤" << "__" << false;
+    QTest::newRow("_ in a middle piece") << "纯棉T恤衫" << "%棉_恤%" << true;
+    QTest::newRow("_ on a CJK character, middle") << "纯棉恤衫" << "%棉_衫%" << true;
+    QTest::newRow("_ last in a middle piece") << "纯棉恤" << "%棉_%" << true;
+    QTest::newRow("_ last, nothing left") << "纯棉" << "%棉_%" << false;
+    QTest::newRow("_ first in a middle piece") << "恤衫" << "%_衫%" << true;
+    QTest::newRow("_ on a four-byte character") << "a😀b" << "a_b" << true;
+    QTest::newRow("_ is not half of a four-byte character") << "😀" << "__" << false;
+    QTest::newRow("% and _ are the only wildcards") << "a*b" << "a?b" << false;
+    QTest::newRow("NUL in the text counts") << withNul("a", "b") << "a" << false;
+    QTest::newRow("NUL in the pattern counts") << "a" << withNul("a", "b") << false;
+    QTest::newRow("NUL alone finds no plain text") << "abc" << withNul("%", "%") << false;
+    QTest::newRow("NUL finds itself") << withNul("a", "b") << withNul("%", "%") << true;
+    QTest::newRow("ASCII case") << "Tom's Shirt" << "%tom'S s%" << true;
+    QTest::newRow("accented capital") << "Élan 外套" << "élan%" << true;
+    QTest::newRow("accented small") << "élan" << "ÉLAN" << true;
+    QTest::newRow("full-width letters") << "Ｔ恤" << "ｔ%" << true;
+    QTest::newRow("full-width is not ASCII") << "T恤" << "ｔ%" << false;
+    QTest::newRow("Greek final sigma") << "ΟΔΟΣ" << "οδος" << true;
+    QTest::newRow("Cyrillic") << "Джинсы" << "%ДЖИН%" << true;
+    QTest::newRow("Kelvin sign folds to k") << QStringLiteral("5 \u212A") << "%k" << true;
+    QTest::newRow("_ with folding") << "Ｔ恤" << "ｔ_" << true;
+
+    const QString longText = QString(100000, u'衫') + QStringLiteral("Needle");
+    QTest::newRow("100,000 characters, end") << longText << "%needle" << true;
+    QTest::newRow("100,000 characters, middle") << longText << "%衫n%" << true;
+    QTest::newRow("100,000 characters, absent") << longText << "%needles%" << false;
+    QTest::newRow("100,000-character pattern") << longText << u'%' + longText.mid(1) << true;
+    QTest::newRow("100,000-character pattern, one off") << longText << u'%' + longText.mid(1) + u'x' << false;
+    QString longPiece = QString(150, u'a');
+    longPiece[70] = u'_';
+    QTest::newRow("a piece over 64 places with _") << QStringLiteral("xx") + QString(150, u'a') + QStringLiteral("xx")
+                                                << u'%' + longPiece + u'%' << true;
+    QTest::newRow("a piece over 64 places, too long")
+        << QStringLiteral("xx") + QString(149, u'a') + QStringLiteral("xx") << u'%' + longPiece + u'%' << false;
+
+    QString longCjkPiece = QString(150, u'衫');
+    longCjkPiece[70] = u'_';
+    QTest::newRow("a CJK piece over 64 places with _") << u'x' + QString(150, u'衫') + u'x' << u'%' + longCjkPiece + u'%'
+                                                      << true;
+    QTest::newRow("a CJK piece over 64 places, too long") << u'x' + QString(149, u'衫') + u'x'
+                                                         << u'%' + longCjkPiece + u'%' << false;
+
+    QTest::newRow("hostile pattern") << QString(40, u'a') << hostilePattern() << false;
+    QTest::newRow("hostile pattern, matching") << QString(40, u'a') + u'b' << hostilePattern() << true;
+    QTest::newRow("hostile pattern, long text") << QString(100000, u'a') << hostilePattern() << false;
+}
+
+void tst_like::matches()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, expected);
+    const QVariant result = shop_->db().query(QStringLiteral("select ? like ?"), {text, pattern}).value(0, 0);
+    QCOMPARE(result.toLongLong(), expected ? 1 : 0);
+}
+
+void tst_like::nullGivesNull()
+{
+    const ResultSet r = shop_->db().query(QStringLiteral("select null like 'a', 'a' like null, like(null, null)"));
+    for (int i = 0; i < r.fieldCount(); ++i)
+        QVERIFY2(r.value(0, i).isNull(), qPrintable(r.fieldName(i)));
+}
+
+// The compiled pattern is kept only while the pattern stays the same.
+void tst_like::patternChangingFromRowToRow()
+{
+    const ResultSet r = shop_->db().query(QStringLiteral(
+        "select group_concat(t like p) from (select 'abc' as t, '%b%' as p union all select 'abc', 'x%' "
+        "union all select 'xyz', 'x%' union all select 'xyz', null)"));
+    QCOMPARE(r.value(0, 0).toString(), QStringLiteral("1,0,1"));
+}
+
+void tst_like::goodsSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("full-width t") << "ｔ" << QStringList{"Ｔ恤"};
+    QTest::newRow("accent") << "élan" << QStringList{"Élan 外套"};
+    QTest::newRow("_ on a CJK character") << "_恤" << QStringList{"Ｔ恤"};
+    QTest::newRow("NUL") << QString(QChar(u'\0')) << QStringList{};
+}
+
+void tst_like::goodsSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    TestShop shop;
+    shop.addGoods("A1", 1, 10, QStringLiteral("Ｔ恤"));
+    shop.addGoods("A2", 1, 10, QStringLiteral("Élan 外套"));
+    shop.addGoods("A3", 1, 10, QStringLiteral("衬衫"));
+    const ResultSet goods = SearchGoods(shop.db(), QStringLiteral("hName"), text);
+    QStringList names;
+    for (int r = 0; r < goods.recordCount(); ++r)
+        names << goods.value(r, QStringLiteral("货品名称")).toString();
+    QCOMPARE(names, found);
+}
+
+QTEST_GUILESS_MAIN(tst_like)
+#include "tst_like.moc"
