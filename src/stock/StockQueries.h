@@ -6,9 +6,9 @@
 
 class Database;
 
-// The reads of the sales window's goods list and of the stock view. Searches here take
-// the operator's text literally: "%" and "_" are characters like any other; letter case
-// is ignored as in every goods lookup.
+// The reads of the stock view and the sales window's lookups. A search text goes into a
+// LIKE pattern as every goods search does ("%" and "_" are wildcards, letter case is
+// ignored), always as a bound parameter.
 
 // The stock list (StockGridColumns) of every goods, by goods number.
 ResultSet AllStock(const Database& db);
@@ -19,8 +19,3 @@ ResultSet SearchStock(const Database& db, const QString& text);
 
 // The whole goods row (select *) with this ID; no record when it is gone.
 ResultSet GoodsById(const Database& db, qint64 id);
-
-// The goods (GoodsGridColumns) whose SortOptions column option contains text, ordered by
-// that column; a price is matched as the grid writes it. Empty text lists every goods with
-// a value in the column.
-ResultSet SearchGoodsLiterally(const Database& db, int option, const QString& text);

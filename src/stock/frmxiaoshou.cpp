@@ -8,6 +8,7 @@
 #include "ResultGrid.h"
 #include "SaleBooking.h"
 #include "SortOptionBox.h"
+#include "SortOptions.h"
 #include "StockQueries.h"
 #include "Text.h"
 #include "Widgets.h"
@@ -334,7 +335,8 @@ void frmxiaoshou::clearFields()
 void frmxiaoshou::search()
 {
     const QString text = TrimBlanks(txtCha->text());
-    guard([&] { LoadGrid(*Grid1, SearchGoodsLiterally(ctx_.database(), cmbCha->currentIndex(), text)); });
+    const QString& column = SortOptions.at(size_t(std::max(cmbCha->currentIndex(), 0))).column;
+    guard([&] { LoadGrid(*Grid1, SearchGoods(ctx_.database(), column, text)); });
 }
 
 void frmxiaoshou::showGoods(const ResultSet& goods)
