@@ -6,6 +6,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <iterator>
+
 namespace {
 
 // Names looked up by equality compare without letter case; dates are 'YYYY-MM-DD' text of
@@ -59,7 +61,14 @@ const char* const schemaStatements[] = {
     "CREATE INDEX xiaoshoujilu_xNo ON xiaoshoujilu (xNo)",
     "CREATE INDEX xiaoshoujilu_xshijian ON xiaoshoujilu (xshijian)",
     "CREATE INDEX jinhuojilu_jNo ON jinhuojilu (jNo)",
+    "CREATE INDEX jinhuojilu_jshijian ON jinhuojilu (jshijian)",
 };
+
+// What brings a file of an older version up to date: upgrades[v - 1] takes version v to v + 1.
+const char* const upgrades[] = {
+    "CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)",
+};
+static_assert(std::size(upgrades) == SchemaVersion - 1);
 
 struct NumberColumn {
     const char* table;
@@ -111,6 +120,16 @@ Database openKeyed(const QString& path, const QString& password)
     }
 }
 
+// Runs once, on the first opening by this program; all or nothing.
+void upgrade(Database& db, int version)
+{
+    Transaction tx(db);
+    for (int v = version; v < SchemaVersion; ++v)
+        db.exec(QString::fromUtf8(upgrades[v - 1]));
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    tx.commit();
+}
+
 } // namespace
 
 void CreateSchema(Database& db)
@@ -139,6 +158,8 @@ Database OpenDataFile(const QString& path, const QString& password)
         throw DbError(QStringLiteral("数据文件 %1 由较新版本的 Kestrova 写成 (数据结构版本 %2, 本程序只认识到 %3), "
                                      "请使用新版程序打开。")
                           .arg(path).arg(version).arg(SchemaVersion));
+    if (version < SchemaVersion)
+        upgrade(db, version);
     RegisterFunctions(db);
     return db;
 }

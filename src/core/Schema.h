@@ -5,7 +5,7 @@
 #include <QString>
 
 // The data file's schema version (PRAGMA user_version).
-constexpr int SchemaVersion = 1;
+constexpr int SchemaVersion = 2; // 2: purchases indexed by day
 
 // Writes the seven tables into a new, empty data file.
 void CreateSchema(Database& db);

@@ -29,6 +29,7 @@ private slots:
     void namesCompareWithoutCase();
     void priceContainmentMatchesShownText();
     void openDataFileChecksVersion();
+    void olderFileIsUpgradedOnce();
 
 private:
     QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
@@ -237,6 +238,24 @@ void tst_database::priceContainmentMatchesShownText()
     QCOMPARE(rs.value(0, 0).toDouble(), 12.0);
     QCOMPARE(rs.value(1, 0).toDouble(), 12.5);
     QCOMPARE(rs.value(2, 0).toDouble(), 112.0);
+}
+
+void tst_database::olderFileIsUpgradedOnce()
+{
+    // A file as the first version of the program left it: no index on the purchase day.
+    db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
+    db_->exec(QStringLiteral("PRAGMA user_version = 1"));
+    db_.reset();
+    {
+        const Database db = OpenDataFile(path(), QStringLiteral("key-1"));
+        QCOMPARE(db.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt(), SchemaVersion);
+        const ResultSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN select * from jinhuojilu where jshijian = ?"),
+                                        {QStringLiteral("2024-05-01")});
+        QVERIFY2(plan.text(0, QStringLiteral("detail")).contains(QStringLiteral("jinhuojilu_jshijian")),
+                 qPrintable(plan.text(0, QStringLiteral("detail"))));
+    }
+    const Database again = OpenDataFile(path(), QStringLiteral("key-1")); // nothing left to do
+    QCOMPARE(again.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt(), SchemaVersion);
 }
 
 void tst_database::openDataFileChecksVersion()
