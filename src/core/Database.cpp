@@ -6,7 +6,7 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QHash>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -20,31 +20,46 @@ constexpr int busyTimeoutMs = 30000; // stands in for the 30-second command time
     throw DbError(text, rc & 0xff, db ? sqlite3_extended_errcode(db) : rc);
 }
 
-// Texts that repeat down a column (categories, units, brands, the standard remark) share
-// one string rather than holding a copy per row. A column whose texts hardly repeat stops
-// looking once it has seen enough different ones.
-class SharedTexts {
-public:
-    QString text(const char* utf8, int bytes)
-    {
-        if (full_)
-            return QString::fromUtf8(utf8, bytes);
-        const auto found = seen_.constFind(QByteArray::fromRawData(utf8, bytes));
-        if (found != seen_.constEnd())
-            return found.value();
-        QString value = QString::fromUtf8(utf8, bytes);
-        seen_.insert(QByteArray(utf8, bytes), value);
-        full_ = seen_.size() >= maxDistinct;
-        if (full_)
-            seen_.clear();
-        return value;
-    }
+// A key of 64 hex digits is 32 random bytes (the setup tool makes it so) and is used as the
+// cipher key itself: deriving a key from it would add no protection, only 64,000 rounds of
+// hashing at every start. Any other key is a passphrase the engine derives the key from.
+bool isRawKey(const QString& key)
+{
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    return key.size() == 64 && std::all_of(key.begin(), key.end(), hex);
+}
 
-private:
-    static constexpr qsizetype maxDistinct = 256;
-    QHash<QByteArray, QString> seen_;
-    bool full_ = false;
-};
+QByteArray rawKeySpec(const QString& key)
+{
+    return "x'" + key.toLatin1() + "'";
+}
+
+QByteArray keySpec(const QString& key)
+{
+    return isRawKey(key) ? rawKeySpec(key) : key.toUtf8();
+}
+
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX; // one thread: no locking per call
+
+// "YYYY-MM-DD", the form the schema stores dates in; anything else goes through QDate.
+QDate isoDate(const char* text, int bytes)
+{
+    const auto digits = [text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    if (bytes == 10 && text[4] == '-' && text[7] == '-')
+        return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    return QDate::fromString(QString::fromUtf8(text, bytes), Qt::ISODate);
+}
 
 // One prepared statement, finalized on every path.
 class Statement {
@@ -87,7 +102,8 @@ public:
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
     Kind columnKind(int i) const;
-    QVariant column(int i, Kind kind, SharedTexts& texts) const;
+    // Appends column i of the current row to result, in its own type.
+    void appendColumn(int i, Kind kind, ResultSet& result) const;
 
 private:
     int bindOne(int index, const QVariant& v);
@@ -155,30 +171,37 @@ Statement::Kind Statement::columnKind(int i) const
     return Kind::Plain;
 }
 
-QVariant Statement::column(int i, Kind kind, SharedTexts& texts) const
+void Statement::appendColumn(int i, Kind kind, ResultSet& result) const
 {
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:
-        return {};
+        result.appendNull();
+        break;
     case SQLITE_INTEGER:
         if (kind == Kind::Boolean)
-            return QVariant(sqlite3_column_int64(stmt_, i) != 0);
-        if (kind == Kind::Real)
-            return QVariant(sqlite3_column_double(stmt_, i));
-        return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
+            result.appendBoolean(sqlite3_column_int64(stmt_, i) != 0);
+        else if (kind == Kind::Real)
+            result.appendReal(double(sqlite3_column_int64(stmt_, i)));
+        else
+            result.appendInteger(sqlite3_column_int64(stmt_, i));
+        break;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt_, i));
+        result.appendReal(sqlite3_column_double(stmt_, i));
+        break;
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+        result.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)));
+        break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        QString value = texts.text(text, sqlite3_column_bytes(stmt_, i));
+        const int bytes = sqlite3_column_bytes(stmt_, i);
         if (kind == Kind::Date) {
-            const QDate date = QDate::fromString(value, Qt::ISODate);
-            if (date.isValid())
-                return date;
+            const QDate date = isoDate(text, bytes);
+            if (date.isValid()) {
+                result.appendDate(date);
+                break;
+            }
         }
-        return QVariant(std::move(value));
+        result.appendText(text, bytes);
     }
     }
 }
@@ -215,45 +238,72 @@ void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
-// One connection used from the user-interface thread alone: no locking per call.
 Database Database::open(const QString& path, const QString& key)
 {
-    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!isRawKey(key))
+        return openWith(path, key.toUtf8(), openFlags);
+    try {
+        return openWith(path, rawKeySpec(key), openFlags);
+    } catch (const DbError& e) {
+        if (e.code() != SQLITE_NOTADB)
+            throw;
+    }
+    // A file made when the key was still derived: it is re-keyed once, then opens raw.
+    openWith(path, key.toUtf8(), openFlags).rekey(rawKeySpec(key));
+    try {
+        return openWith(path, rawKeySpec(key), openFlags);
+    } catch (const DbError& e) {
+        if (e.code() != SQLITE_NOTADB)
+            throw;
+    }
+    return openWith(path, key.toUtf8(), openFlags); // the re-key failed and left the file as it was
 }
 
 Database Database::create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("file already exists: %1").arg(path));
-    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    return openWith(path, keySpec(key), openFlags | SQLITE_OPEN_CREATE);
 }
 
-Database Database::openWith(const QString& path, const QString& key, int flags)
+Database Database::openWith(const QString& path, const QByteArray& keySpec, int flags)
 {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Database db(raw); // closes the handle if anything below throws
     if (rc != SQLITE_OK)
         fail(raw, rc);
-    db.configure(key);
+    db.configure(keySpec);
     return db;
 }
 
-void Database::configure(const QString& key)
+void Database::configure(const QByteArray& keySpec)
 {
     // Without the cipher, keying is a no-op and the file would be written in the clear.
     if (query(QStringLiteral("PRAGMA cipher_version")).isEmpty())
         throw DbError(QStringLiteral("the SQLite library in use is not SQLCipher; refusing to open the data file"));
-    const QByteArray k = key.toUtf8();
-    if (k.isEmpty())
+    if (keySpec.isEmpty())
         throw DbError(QStringLiteral("no database password is set"));
-    const int rc = sqlite3_key(db_, k.constData(), int(k.size()));
+    const int rc = sqlite3_key(db_, keySpec.constData(), int(keySpec.size()));
     if (rc != SQLITE_OK)
         fail(db_, rc);
     query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+// The engine rewrites every page under the new key in one write transaction over the
+// rollback journal, so a failure leaves the file under its old key. It reports no
+// failure, though, and may leave this connection half re-keyed: the caller drops it and
+// opens the file again to see which key holds. It does not wait for another program's
+// lock: the re-key is tried again at the next start.
+void Database::rekey(const QByteArray& keySpec) &&
+{
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_rekey(db_, keySpec.constData(), int(keySpec.size()));
+    sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 Database::Database(Database&& other) noexcept : db_(other.db_)
@@ -283,11 +333,10 @@ ResultSet Database::query(const QString& sql, const Params& params) const
         names << st.columnName(i);
         kinds.push_back(st.columnKind(i));
     }
-    std::vector<SharedTexts> texts(static_cast<size_t>(columns));
     ResultSet result(names);
     while (st.step())
         for (int i = 0; i < columns; ++i)
-            result.append(st.column(i, kinds[size_t(i)], texts[size_t(i)]));
+            st.appendColumn(i, kinds[size_t(i)], result);
     return result;
 }
 

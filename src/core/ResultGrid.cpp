@@ -13,11 +13,6 @@ constexpr int sampledRecords = 50;
 constexpr int widestColumn = 280;
 constexpr int cellPadding = 24;
 
-bool isNumber(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong;
-}
-
 // The row key column is drawn like a header section, as a fixed column, so it never
 // takes the selection colour.
 class KeyColumnDelegate : public QStyledItemDelegate {
@@ -66,12 +61,12 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= result_.recordCount())
         return {};
-    const QVariant& value = result_.value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(value);
+        return result_.text(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return result_.isNumber(index.row(), index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                             : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }
@@ -150,7 +145,7 @@ QString ResultGrid::cellText(int row, int column) const
     const ResultSet& result = model_->result();
     if (column < 0 || column >= result.fieldCount() || row < 0 || row > result.recordCount())
         return {};
-    return row == 0 ? result.fieldName(column) : displayText(result.value(row - 1, column));
+    return row == 0 ? result.fieldName(column) : result.text(row - 1, column);
 }
 
 int ResultGrid::currentRow() const
@@ -203,7 +198,7 @@ void ResultGrid::sizeColumns()
     for (int c = 0; c < result.fieldCount(); ++c) {
         int width = heads.horizontalAdvance(result.fieldName(c)) + headMargin + cellPadding;
         for (int r = 0; r < sample; ++r)
-            width = std::max(width, cells.horizontalAdvance(displayText(result.value(r, c))) + cellPadding);
+            width = std::max(width, cells.horizontalAdvance(result.text(r, c)) + cellPadding);
         horizontalHeader()->resizeSection(c, std::min(width, widestColumn));
     }
 }

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// A growing array of plain values kept in fixed blocks. Growing never copies what is
+// already held, so a large result never needs room for itself twice, has at most one
+// part-filled block, and is freed in a few calls. The first block starts small and grows
+// up to the block size, so a one-row result stays small.
+template <typename T> class Chunked {
+    static_assert(std::is_trivially_copyable_v<T> && std::has_single_bit(sizeof(T)));
+
+public:
+    static constexpr size_t blockSize = 65536 / sizeof(T);
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    const T& operator[](size_t i) const { return blocks_[i >> shift][i & mask]; }
+    T& operator[](size_t i) { return blocks_[i >> shift][i & mask]; }
+
+    void push_back(T value)
+    {
+        if (size_ == capacity_)
+            grow();
+        (*this)[size_++] = value;
+    }
+
+    void append(const T* data, size_t count)
+    {
+        while (count > 0) {
+            if (size_ == capacity_)
+                grow();
+            const size_t room = std::min(capacity_ - size_, blockSize - (size_ & mask));
+            const size_t part = std::min(room, count);
+            std::memcpy(&(*this)[size_], data, part * sizeof(T));
+            size_ += part;
+            data += part;
+            count -= part;
+        }
+    }
+
+    // The values at [pos, pos + count) when they lie in one block, else nullptr.
+    const T* contiguous(size_t pos, size_t count) const
+    {
+        return (pos & mask) + count <= blockSize && count > 0 ? &(*this)[pos] : nullptr;
+    }
+
+    void copyOut(size_t pos, size_t count, T* out) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = (*this)[pos + i];
+    }
+
+    // Puts newCount values from data in place of the oldCount values at pos; what follows moves.
+    void replace(size_t pos, size_t oldCount, const T* data, size_t newCount)
+    {
+        const size_t tail = size_ - pos - oldCount;
+        if (newCount > oldCount) {
+            for (size_t i = oldCount; i < newCount; ++i)
+                push_back(T{});
+            for (size_t i = tail; i-- > 0;)
+                (*this)[pos + newCount + i] = (*this)[pos + oldCount + i];
+        } else if (newCount < oldCount) {
+            for (size_t i = 0; i < tail; ++i)
+                (*this)[pos + newCount + i] = (*this)[pos + oldCount + i];
+            truncate(size_ - (oldCount - newCount));
+        }
+        for (size_t i = 0; i < newCount; ++i)
+            (*this)[pos + i] = data[i];
+    }
+
+    void erase(size_t pos) { replace(pos, 1, nullptr, 0); }
+
+    void truncate(size_t count)
+    {
+        size_ = std::min(size_, count);
+        if (capacity_ <= blockSize)
+            return;
+        const size_t keep = std::max<size_t>(1, (size_ + blockSize - 1) / blockSize);
+        blocks_.resize(keep);
+        capacity_ = keep * blockSize;
+    }
+
+private:
+    static constexpr unsigned shift = unsigned(std::countr_zero(blockSize));
+    static constexpr size_t mask = blockSize - 1;
+    static constexpr size_t firstBlock = 16;
+
+    void grow()
+    {
+        if (capacity_ >= blockSize) {
+            blocks_.emplace_back(new T[blockSize]);
+            capacity_ += blockSize;
+            return;
+        }
+        const size_t bigger = capacity_ ? std::min(capacity_ * 2, blockSize) : firstBlock;
+        std::unique_ptr<T[]> block(new T[bigger]);
+        if (size_)
+            std::memcpy(block.get(), blocks_.front().get(), size_ * sizeof(T));
+        if (blocks_.empty())
+            blocks_.push_back(std::move(block));
+        else
+            blocks_.front() = std::move(block);
+        capacity_ = bigger;
+    }
+
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+// One bit per value, in blocks like the values themselves.
+class ChunkedBits {
+public:
+    size_t size() const { return size_; }
+    bool operator[](size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
+
+    void push_back(bool bit)
+    {
+        if ((size_ & 63) == 0)
+            words_.push_back(0);
+        ++size_;
+        set(size_ - 1, bit);
+    }
+
+    void set(size_t i, bool bit)
+    {
+        const unsigned long long one = 1ull << (i & 63);
+        words_[i >> 6] = bit ? words_[i >> 6] | one : words_[i >> 6] & ~one;
+    }
+
+    void erase(size_t pos)
+    {
+        for (size_t i = pos; i + 1 < size_; ++i)
+            set(i, (*this)[i + 1]);
+        --size_;
+        words_.truncate((size_ + 63) / 64);
+    }
+
+private:
+    Chunked<unsigned long long> words_;
+    size_t size_ = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Chunked.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+// One field of a result, every record's value stored in the field's own type: numbers,
+// flags and dates as 8-byte values, nulls as a bit, texts that repeat down the column as a
+// small dictionary index, other texts as UTF-8 one after the other. A QString is made only
+// when a cell is read. A column whose values do not share one type (the engine allows it)
+// falls back to one QVariant a cell.
+class ResultColumn {
+public:
+    // Different texts a column keeps in its dictionary before it stores texts as they come.
+    static constexpr int dictionaryLimit = 1024;
+
+    int size() const { return int(nulls_.size()); }
+    bool isNull(int record) const { return nulls_[size_t(record)]; }
+    bool isNumber(int record) const;
+    QVariant value(int record) const;
+    // The text a cell shows (see displayText).
+    QString text(int record) const;
+
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendReal(double value);
+    void appendBoolean(bool value);
+    void appendDate(QDate value);
+    void appendText(const char* utf8, qsizetype bytes);
+    void append(const QVariant& value);
+
+    void remove(int record);
+    void replace(int record, const QVariant& value);
+
+private:
+    enum class Kind : quint8 { Nulls, Integer, Real, Boolean, Date, Dictionary, Text, Variants };
+
+    static Kind kindOf(const QVariant& value);
+    bool holds(Kind kind);
+    void become(Kind kind);
+    void toVariants();
+    void dictionaryToText();
+    bool appendCode(const char* utf8, qsizetype bytes);
+    int codeOf(const QByteArray& utf8);
+    void appendWord(quint64 word);
+    void appendVariant(const QVariant& value);
+    void spliceText(int record, const QByteArray& utf8);
+    size_t textBegin(int record) const { return record ? ends_[size_t(record) - 1] : 0; }
+    QString textAt(int record) const;
+
+    Kind kind_ = Kind::Nulls;
+    ChunkedBits nulls_;
+    Chunked<quint64> words_; // Integer, Real (its bits), Boolean, Date (Julian day)
+    Chunked<quint16> codes_; // Dictionary: index into dictionary_
+    std::vector<QString> dictionary_;
+    QHash<QByteArray, quint16> codeByText_;
+    Chunked<char> bytes_; // Text: every cell's UTF-8, one after the other
+    Chunked<quint32> ends_; // Text: where each cell's bytes end
+    std::vector<QVariant> variants_;
+};
