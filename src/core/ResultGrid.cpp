@@ -106,6 +106,14 @@ void ResultModel::removeRecord(int record)
     endRemoveRows();
 }
 
+void ResultModel::replaceRecord(int record, const ResultSet& oneRow)
+{
+    if (record < 0 || record >= result_.recordCount())
+        return;
+    result_.replaceRecord(record, oneRow);
+    emit dataChanged(index(record, 0), index(record, columnCount() - 1));
+}
+
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultModel(this))
 {
     setModel(model_);
@@ -180,11 +188,28 @@ void ResultGrid::removeRow(int row)
     setCurrentRow(std::max(next, 1));
 }
 
+void ResultGrid::replaceRow(int row, const ResultSet& oneRow)
+{
+    if (row < 1 || row > model_->result().recordCount())
+        return;
+    if (oneRow.isEmpty() && oneRow.fieldCount() == columns())
+        removeRow(row);
+    else
+        model_->replaceRecord(row - 1, oneRow);
+}
+
 void ResultGrid::load(ResultSet result)
 {
     model_->setResult(std::move(result));
     sizeColumns();
     scrollToTop();
+    setCurrentRow(1);
+}
+
+// The header stays, and the column widths: the next load sets them again.
+void ResultGrid::clearRecords()
+{
+    model_->setResult(ResultSet(model_->result().fieldNames()));
     setCurrentRow(1);
 }
 
@@ -206,4 +231,10 @@ void ResultGrid::sizeColumns()
 void LoadGrid(ResultGrid& grid, ResultSet result)
 {
     grid.load(std::move(result));
+}
+
+void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query)
+{
+    grid.clearRecords();
+    grid.load(query());
 }
