@@ -33,6 +33,11 @@ public:
 
     void append(const T* data, size_t count)
     {
+        if (count > 0 && count <= capacity_ - size_ && (size_ & mask) + count <= blockSize) {
+            std::memcpy(&(*this)[size_], data, count * sizeof(T)); // the usual case: it fits
+            size_ += count;
+            return;
+        }
         while (count > 0) {
             if (size_ == capacity_)
                 grow();
@@ -115,22 +120,26 @@ private:
     size_t capacity_ = 0;
 };
 
-// One bit per value, in blocks like the values themselves.
+// One bit per value, in blocks like the values themselves; nothing is stored until a
+// bit is set, so a column without nulls pays nothing for them.
 class ChunkedBits {
 public:
     size_t size() const { return size_; }
-    bool operator[](size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
+    bool operator[](size_t i) const { return !words_.empty() && (words_[i >> 6] >> (i & 63)) & 1u; }
 
     void push_back(bool bit)
     {
-        if ((size_ & 63) == 0)
-            words_.push_back(0);
         ++size_;
-        set(size_ - 1, bit);
+        if (bit || !words_.empty())
+            set(size_ - 1, bit);
     }
 
     void set(size_t i, bool bit)
     {
+        if (words_.empty() && !bit)
+            return;
+        while (words_.size() < (size_ + 63) / 64)
+            words_.push_back(0);
         const unsigned long long one = 1ull << (i & 63);
         words_[i >> 6] = bit ? words_[i >> 6] | one : words_[i >> 6] & ~one;
     }
@@ -140,7 +149,8 @@ public:
         for (size_t i = pos; i + 1 < size_; ++i)
             set(i, (*this)[i + 1]);
         --size_;
-        words_.truncate((size_ + 63) / 64);
+        if (!words_.empty())
+            words_.truncate((size_ + 63) / 64);
     }
 
 private:

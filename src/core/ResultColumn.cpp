@@ -5,7 +5,15 @@
 
 #include <QLocale>
 #include <bit>
+#include <cstring>
 #include <limits>
+
+namespace {
+
+// Up to this many different texts, a look along the dictionary is quicker than hashing.
+constexpr size_t scannedDictionary = 16;
+
+} // namespace
 
 ResultColumn::Kind ResultColumn::kindOf(const QVariant& value)
 {
@@ -62,6 +70,9 @@ void ResultColumn::toVariants()
     words_ = {};
     codes_ = {};
     dictionary_ = {};
+    dictionaryUtf8_ = {};
+    keys_ = {};
+    lastCode_ = -1;
     codeByText_ = {};
     bytes_ = {};
     ends_ = {};
@@ -71,39 +82,63 @@ void ResultColumn::toVariants()
 
 void ResultColumn::dictionaryToText()
 {
-    std::vector<QByteArray> utf8(dictionary_.size());
-    for (auto it = codeByText_.cbegin(); it != codeByText_.cend(); ++it)
-        utf8[it.value()] = it.key();
     for (size_t i = 0; i < codes_.size(); ++i) {
         if (!nulls_[i]) {
-            const QByteArray& text = utf8[codes_[i]];
+            const QByteArray& text = dictionaryUtf8_[codes_[i]];
             bytes_.append(text.constData(), size_t(text.size()));
         }
         ends_.push_back(quint32(bytes_.size()));
     }
     codes_ = {};
     dictionary_ = {};
+    dictionaryUtf8_ = {};
+    keys_ = {};
+    lastCode_ = -1;
     codeByText_ = {};
     kind_ = Kind::Text;
 }
 
-// The dictionary index of a text, added when new; -1 when the dictionary is full.
-int ResultColumn::codeOf(const QByteArray& utf8)
+int ResultColumn::findCode(QByteArrayView utf8, const TextKey& key) const
 {
-    const auto found = codeByText_.constFind(utf8);
-    if (found != codeByText_.constEnd())
-        return found.value();
-    if (int(dictionary_.size()) >= dictionaryLimit)
-        return -1;
-    const auto code = quint16(dictionary_.size());
-    dictionary_.push_back(QString::fromUtf8(utf8));
-    codeByText_.insert(QByteArray(utf8.constData(), utf8.size()), code); // utf8 may be borrowed
+    if (keys_.size() > scannedDictionary) {
+        const auto found = codeByText_.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+        return found != codeByText_.constEnd() ? found.value() : -1;
+    }
+    for (size_t code = 0; code < keys_.size(); ++code)
+        if (keys_[code] == key && (key.size <= 16 || dictionaryUtf8_[code] == utf8))
+            return int(code);
+    return -1;
+}
+
+// The dictionary index of a text, added when new; -1 when the dictionary is full.
+int ResultColumn::codeOf(QByteArrayView utf8, const TextKey& key)
+{
+    int code = findCode(utf8, key);
+    if (code < 0) {
+        if (int(dictionary_.size()) >= dictionaryLimit)
+            return -1;
+        code = int(dictionary_.size());
+        dictionary_.push_back(QString::fromUtf8(utf8));
+        dictionaryUtf8_.push_back(utf8.toByteArray());
+        keys_.push_back(key);
+        if (dictionaryUtf8_.size() == scannedDictionary + 1)
+            for (size_t c = 0; c < dictionaryUtf8_.size(); ++c)
+                codeByText_.insert(dictionaryUtf8_[c], quint16(c));
+        else if (dictionaryUtf8_.size() > scannedDictionary)
+            codeByText_.insert(dictionaryUtf8_.back(), quint16(code));
+    }
+    lastCode_ = code;
     return code;
 }
 
 bool ResultColumn::appendCode(const char* utf8, qsizetype bytes)
 {
-    const int code = codeOf(QByteArray::fromRawData(utf8, bytes));
+    const QByteArrayView text(utf8, bytes);
+    const TextKey key = TextKey::of(text);
+    // A run of one text (a unit, the standard remark) needs no search.
+    const bool again = lastCode_ >= 0 && keys_[size_t(lastCode_)] == key
+                    && (bytes <= 16 || dictionaryUtf8_[size_t(lastCode_)] == text);
+    const int code = again ? lastCode_ : codeOf(text, key);
     if (code < 0) {
         dictionaryToText();
         return false;
@@ -369,7 +404,7 @@ void ResultColumn::replace(int record, const QVariant& value)
         break;
     case Kind::Dictionary: {
         const QByteArray utf8 = value.toString().toUtf8();
-        const int code = codeOf(utf8);
+        const int code = codeOf(utf8, TextKey::of(utf8));
         if (code >= 0) {
             codes_[i] = quint16(code);
             break;

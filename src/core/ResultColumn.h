@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // One field of a result, every record's value stored in the field's own type: numbers,
@@ -39,6 +40,28 @@ public:
     void replace(int record, const QVariant& value);
 
 private:
+    // Length, first and last 8 bytes of a text: tells texts of up to 16 bytes apart on its
+    // own, longer ones up to a final comparison, without a call per dictionary entry.
+    struct TextKey {
+        quint64 head = 0;
+        quint64 tail = 0;
+        qsizetype size = 0;
+        bool operator==(const TextKey&) const = default;
+        static TextKey of(QByteArrayView text)
+        {
+            TextKey key;
+            key.size = text.size();
+            if (key.size >= 8) {
+                std::memcpy(&key.head, text.data(), 8);
+                std::memcpy(&key.tail, text.data() + key.size - 8, 8);
+            } else {
+                for (qsizetype i = 0; i < key.size; ++i)
+                    key.head |= quint64(quint8(text[i])) << (8 * i);
+            }
+            return key;
+        }
+    };
+
     enum class Kind : quint8 { Nulls, Integer, Real, Boolean, Date, Dictionary, Text, Variants };
 
     static Kind kindOf(const QVariant& value);
@@ -47,7 +70,8 @@ private:
     void toVariants();
     void dictionaryToText();
     bool appendCode(const char* utf8, qsizetype bytes);
-    int codeOf(const QByteArray& utf8);
+    int codeOf(QByteArrayView utf8, const TextKey& key);
+    int findCode(QByteArrayView utf8, const TextKey& key) const;
     void appendWord(quint64 word);
     void appendVariant(const QVariant& value);
     void spliceText(int record, const QByteArray& utf8);
@@ -59,7 +83,10 @@ private:
     Chunked<quint64> words_; // Integer, Real (its bits), Boolean, Date (Julian day)
     Chunked<quint16> codes_; // Dictionary: index into dictionary_
     std::vector<QString> dictionary_;
-    QHash<QByteArray, quint16> codeByText_;
+    std::vector<QByteArray> dictionaryUtf8_;
+    std::vector<TextKey> keys_;
+    QHash<QByteArray, quint16> codeByText_; // kept once the dictionary is too long to scan
+    int lastCode_ = -1; // runs of one text (a unit, the standard remark) skip the search
     Chunked<char> bytes_; // Text: every cell's UTF-8, one after the other
     Chunked<quint32> ends_; // Text: where each cell's bytes end
     std::vector<QVariant> variants_;
