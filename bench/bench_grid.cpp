@@ -28,6 +28,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#define HAVE_GETRUSAGE 1
+#endif
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #if __GLIBC_PREREQ(2, 33)
@@ -194,11 +199,23 @@ double bytesInUse()
 #endif
 }
 
+// Pages the process has touched for the first time (minor faults), or -1.
+long long pageFaults()
+{
+#ifdef HAVE_GETRUSAGE
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return -1;
+#endif
+}
+
 // Memory in use at the start and end of a phase, and the highest seen in between (sampled
 // every 200 µs by a second thread, so a shorter spike may be missed).
 class MemoryPhase {
 public:
-    MemoryPhase() : start_(bytesInUse()), peak_(start_)
+    MemoryPhase() : start_(bytesInUse()), peak_(start_), faults_(pageFaults())
     {
         if (start_ >= 0)
             watcher_ = std::thread([this] {
@@ -218,11 +235,15 @@ public:
         }
         end_ = bytesInUse();
         peak_ = std::max(peak_.load(), end_);
+        if (faults_ >= 0 && !finished_)
+            faults_ = pageFaults() - faults_;
+        finished_ = true;
     }
 
     double start() const { return start_; }
     double end() const { return end_; }
     double peak() const { return peak_; }
+    long long faults() const { return faults_; }
 
 private:
     double start_;
@@ -230,6 +251,8 @@ private:
     std::atomic<double> peak_;
     std::atomic<bool> stop_ = false;
     std::thread watcher_;
+    long long faults_;
+    bool finished_ = false;
 };
 
 double mib(double bytes)
@@ -239,8 +262,8 @@ double mib(double bytes)
 
 void printPhase(const char* what, const MemoryPhase& p, double floor)
 {
-    std::printf("  %-44s start %7.1f  end %7.1f  peak %7.1f MiB  (peak %+.1f MiB over the empty grid)\n", what,
-                mib(p.start()), mib(p.end()), mib(p.peak()), mib(p.peak() - floor));
+    std::printf("  %-44s start %6.1f  end %6.1f  peak %6.1f MiB (%+.1f over the empty grid), %lld page faults\n",
+                what, mib(p.start()), mib(p.end()), mib(p.peak()), mib(p.peak() - floor), p.faults());
 }
 
 struct Timings {

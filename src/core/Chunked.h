@@ -8,6 +8,28 @@
 #include <type_traits>
 #include <vector>
 
+// Every full block is this many bytes, whatever it holds.
+constexpr size_t chunkedBlockBytes = 65536;
+
+void* acquireBlock();
+void releaseBlock(void* block);
+
+// While one lives (on the user-interface thread), blocks given up go to it and new blocks
+// come from it; what is left is freed when it ends. A re-load makes one, so the old result's
+// memory becomes the new one's instead of going back to the system, which would make every
+// page fault in again.
+class BlockRecycling {
+public:
+    BlockRecycling();
+    BlockRecycling(const BlockRecycling&) = delete;
+    BlockRecycling& operator=(const BlockRecycling&) = delete;
+    ~BlockRecycling();
+
+private:
+    std::vector<void*> blocks_;
+    std::vector<void*>* outer_;
+};
+
 // A growing array of plain values kept in fixed blocks. Growing never copies what is
 // already held, so a large result never needs room for itself twice, has at most one
 // part-filled block, and is freed in a few calls. The first block starts small and grows
@@ -16,7 +38,7 @@ template <typename T> class Chunked {
     static_assert(std::is_trivially_copyable_v<T> && std::has_single_bit(sizeof(T)));
 
 public:
-    static constexpr size_t blockSize = 65536 / sizeof(T);
+    static constexpr size_t blockSize = chunkedBlockBytes / sizeof(T);
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -97,15 +119,30 @@ private:
     static constexpr size_t mask = blockSize - 1;
     static constexpr size_t firstBlock = 16;
 
+    // Full blocks come from acquireBlock and go back through releaseBlock; the smaller
+    // first ones are ordinary arrays.
+    struct Release {
+        bool full = false;
+        void operator()(T* block) const
+        {
+            if (full)
+                releaseBlock(block);
+            else
+                delete[] block;
+        }
+    };
+    using Block = std::unique_ptr<T[], Release>;
+
     void grow()
     {
         if (capacity_ >= blockSize) {
-            blocks_.emplace_back(new T[blockSize]);
+            blocks_.emplace_back(static_cast<T*>(acquireBlock()), Release{true});
             capacity_ += blockSize;
             return;
         }
         const size_t bigger = capacity_ ? std::min(capacity_ * 2, blockSize) : firstBlock;
-        std::unique_ptr<T[]> block(new T[bigger]);
+        Block block = bigger == blockSize ? Block(static_cast<T*>(acquireBlock()), Release{true})
+                                          : Block(new T[bigger], Release{false});
         if (size_)
             std::memcpy(block.get(), blocks_.front().get(), size_ * sizeof(T));
         if (blocks_.empty())
@@ -115,7 +152,7 @@ private:
         capacity_ = bigger;
     }
 
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<Block> blocks_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };

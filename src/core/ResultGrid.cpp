@@ -235,6 +235,7 @@ void LoadGrid(ResultGrid& grid, ResultSet result)
 
 void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query)
 {
+    const BlockRecycling recycling; // the old result's memory is the new one's
     grid.clearRecords();
     grid.load(query());
 }
