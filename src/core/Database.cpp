@@ -242,21 +242,24 @@ Database Database::open(const QString& path, const QString& key)
 {
     if (!isRawKey(key))
         return openWith(path, key.toUtf8(), openFlags);
-    try {
-        return openWith(path, rawKeySpec(key), openFlags);
-    } catch (const DbError& e) {
-        if (e.code() != SQLITE_NOTADB)
-            throw;
-    }
-    // A file made when the key was still derived: it is re-keyed once, then opens raw.
+    if (std::optional<Database> db = openRaw(path, key))
+        return std::move(*db);
+    // A file made while such keys were still derived: re-keyed once, it opens raw from then on.
     openWith(path, key.toUtf8(), openFlags).rekey(rawKeySpec(key));
+    if (std::optional<Database> db = openRaw(path, key))
+        return std::move(*db);
+    return openWith(path, key.toUtf8(), openFlags); // the re-key failed and left the file as it was
+}
+
+std::optional<Database> Database::openRaw(const QString& path, const QString& key)
+{
     try {
         return openWith(path, rawKeySpec(key), openFlags);
     } catch (const DbError& e) {
-        if (e.code() != SQLITE_NOTADB)
+        if (e.code() != SQLITE_NOTADB) // a missing file, a lock: the key is not the question
             throw;
+        return std::nullopt;
     }
-    return openWith(path, key.toUtf8(), openFlags); // the re-key failed and left the file as it was
 }
 
 Database Database::create(const QString& path, const QString& key)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -41,6 +42,8 @@ public:
 private:
     explicit Database(sqlite3* db) : db_(db) {}
     static Database openWith(const QString& path, const QByteArray& keySpec, int flags);
+    // Nothing when the raw form of key does not open the file.
+    static std::optional<Database> openRaw(const QString& path, const QString& key);
     void configure(const QByteArray& keySpec);
     void rekey(const QByteArray& keySpec) &&;
 

@@ -72,7 +72,7 @@ void ResultColumn::toVariants()
     dictionary_ = {};
     dictionaryUtf8_ = {};
     keys_ = {};
-    lastCode_ = -1;
+    recent_ = emptyRecent();
     codeByText_ = {};
     bytes_ = {};
     ends_ = {};
@@ -93,7 +93,7 @@ void ResultColumn::dictionaryToText()
     dictionary_ = {};
     dictionaryUtf8_ = {};
     keys_ = {};
-    lastCode_ = -1;
+    recent_ = emptyRecent();
     codeByText_ = {};
     kind_ = Kind::Text;
 }
@@ -127,7 +127,7 @@ int ResultColumn::codeOf(QByteArrayView utf8, const TextKey& key)
         else if (dictionaryUtf8_.size() > scannedDictionary)
             codeByText_.insert(dictionaryUtf8_.back(), quint16(code));
     }
-    lastCode_ = code;
+    recent_[key.slot()] = qint16(code);
     return code;
 }
 
@@ -135,10 +135,9 @@ bool ResultColumn::appendCode(const char* utf8, qsizetype bytes)
 {
     const QByteArrayView text(utf8, bytes);
     const TextKey key = TextKey::of(text);
-    // A run of one text (a unit, the standard remark) needs no search.
-    const bool again = lastCode_ >= 0 && keys_[size_t(lastCode_)] == key
-                    && (bytes <= 16 || dictionaryUtf8_[size_t(lastCode_)] == text);
-    const int code = again ? lastCode_ : codeOf(text, key);
+    const int seen = recent_[key.slot()];
+    const bool again = seen >= 0 && keys_[size_t(seen)] == key && (bytes <= 16 || dictionaryUtf8_[size_t(seen)] == text);
+    const int code = again ? seen : codeOf(text, key);
     if (code < 0) {
         dictionaryToText();
         return false;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -51,14 +52,26 @@ private:
         {
             TextKey key;
             key.size = text.size();
-            if (key.size >= 8) {
-                std::memcpy(&key.head, text.data(), 8);
-                std::memcpy(&key.tail, text.data() + key.size - 8, 8);
-            } else {
-                for (qsizetype i = 0; i < key.size; ++i)
-                    key.head |= quint64(quint8(text[i])) << (8 * i);
+            const char* p = text.data();
+            const auto n = size_t(key.size);
+            if (n >= 8) { // the two words overlap for 8 to 16 bytes and cover them all
+                std::memcpy(&key.head, p, 8);
+                std::memcpy(&key.tail, p + n - 8, 8);
+            } else if (n >= 4) {
+                quint32 first = 0;
+                quint32 last = 0;
+                std::memcpy(&first, p, 4);
+                std::memcpy(&last, p + n - 4, 4);
+                key.head = first | quint64(last) << 32;
+            } else if (n > 0) {
+                key.head = quint8(p[0]) | quint64(quint8(p[n / 2])) << 8 | quint64(quint8(p[n - 1])) << 16;
             }
             return key;
+        }
+        // One of the recent-text slots.
+        size_t slot() const
+        {
+            return size_t(((head ^ (tail * 31) ^ quint64(size)) * 0x9E3779B97F4A7C15ull) >> 58);
         }
     };
 
@@ -86,7 +99,14 @@ private:
     std::vector<QByteArray> dictionaryUtf8_;
     std::vector<TextKey> keys_;
     QHash<QByteArray, quint16> codeByText_; // kept once the dictionary is too long to scan
-    int lastCode_ = -1; // runs of one text (a unit, the standard remark) skip the search
+    // Codes of recently seen texts by TextKey::slot, so most texts are found in one look.
+    std::array<qint16, 64> recent_ = emptyRecent();
+    static std::array<qint16, 64> emptyRecent()
+    {
+        std::array<qint16, 64> none;
+        none.fill(-1);
+        return none;
+    }
     Chunked<char> bytes_; // Text: every cell's UTF-8, one after the other
     Chunked<quint32> ends_; // Text: where each cell's bytes end
     std::vector<QVariant> variants_;
