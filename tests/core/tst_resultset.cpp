@@ -74,6 +74,11 @@ void tst_resultset::columnKeepsValues_data()
     QTest::newRow("dates") << QVariantList{day, null, QVariant(QDate(1999, 12, 31))} << QVariant(QDate(2025, 1, 1));
     QTest::newRow("repeated texts") << texts(50, 5) << QVariant(QStringLiteral("款式3"));
     QTest::newRow("repeated texts, a new one in") << texts(50, 5) << QVariant(QStringLiteral("新"));
+    // Texts alike but for one byte, at every length the dictionary tells apart in its own way.
+    QTest::newRow("texts alike") << QVariantList{"S", "M", "XL", "LX", "ABC", "AXC", "ABCD", "ABXD", "ABCDEFG", "ABCXEFG",
+                                                 "ABCDEFGHIJKL", "ABCDEFXHIJKL", QString(20, 'a'), QString(19, 'a') + "b",
+                                                 "S", "AXC", "ABXD"}
+                                 << QVariant(QStringLiteral("M"));
     QTest::newRow("empty texts and nulls") << QVariantList{QString(), null, QStringLiteral("男装"), null}
                                            << QVariant(QString());
     QTest::newRow("more texts than the dictionary holds")
