@@ -40,6 +40,21 @@ template <typename T> class Chunked {
 public:
     static constexpr size_t blockSize = chunkedBlockBytes / sizeof(T);
 
+    Chunked() = default;
+    Chunked(const Chunked& other)
+    {
+        for (size_t pos = 0; pos < other.size_; pos += blockSize)
+            append(other.blocks_[pos >> shift].get(), std::min(blockSize, other.size_ - pos));
+    }
+    Chunked& operator=(const Chunked& other)
+    {
+        if (this != &other)
+            *this = Chunked(other);
+        return *this;
+    }
+    Chunked(Chunked&&) noexcept = default;
+    Chunked& operator=(Chunked&&) noexcept = default;
+
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 

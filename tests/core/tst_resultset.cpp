@@ -13,6 +13,7 @@ private slots:
     void columnKeepsValues();
     void recordsFillFieldByField();
     void replaceRecordRefusesOtherShapes();
+    void copyIsIndependent();
 };
 
 namespace {
@@ -147,6 +148,24 @@ void tst_resultset::replaceRecordRefusesOtherShapes()
     QVERIFY_THROWS_EXCEPTION(DbError, rs.replaceRecord(0, oneField({})));
     QVERIFY_THROWS_EXCEPTION(DbError, rs.replaceRecord(0, oneField({3.0, 4.0})));
     compare(rs, {1.5, 2.5});
+}
+
+void tst_resultset::copyIsIndependent()
+{
+    const QVariantList values = texts(3000, 2000);
+    ResultSet original = oneField(values);
+    ResultSet copy = original;
+    copy.removeRecord(0);
+    copy.replaceRecord(0, oneField({QStringLiteral("改")}));
+    compare(original, values);
+    QCOMPARE(copy.recordCount(), 2999);
+    QCOMPARE(copy.value(0, 0).toString(), QStringLiteral("改"));
+    original = copy;
+    compare(original, [&] {
+        QVariantList changed = values.mid(1);
+        changed[0] = QStringLiteral("改");
+        return changed;
+    }());
 }
 
 QTEST_GUILESS_MAIN(tst_resultset)
