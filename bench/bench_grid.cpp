@@ -1,5 +1,11 @@
-// bench_grid: how much the goods grid adds to the engine's own work on a large shop.
-// Usage: bench_grid [N ...]   (default 10000 100000 1000000 goods)
+// bench_grid: the goods grid beside the engine alone, on the same data file in the same run.
+// Usage: bench_grid [--rounds R] [N ...]   (default 7 rounds at 10000 100000 1000000 goods)
+//
+// Each round times the engine stepping a statement and, right after it, the grid doing
+// the same work as a window does (statement, model reset, layout and drawing), so drift
+// of the machine moves both sides alike; the ratio is taken round by round. Figures are
+// medians with the lowest and highest round. Memory is measured in separate passes, away
+// from the timed rounds, because watching it costs time.
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -16,7 +22,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -24,27 +33,55 @@
 #define HAVE_GETRUSAGE 1
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#if __GLIBC_PREREQ(2, 33)
+#define HAVE_MALLINFO2 1
+#endif
+#endif
+
 namespace {
 
-constexpr int repeats = 3; // the best of a few passes, so a stray pause does not count
 volatile double readSink = 0;
+const QString benchKey = QStringLiteral("6b657374726f76612062656e6368206b6579206f662033322062797465732121"); // 64 hex digits
+const QString searchColumn = QStringLiteral("hName");
+const QString searchText = QStringLiteral("衬衫");
 
-const QString allGoods = QStringLiteral("select ") + GoodsGridColumns + QStringLiteral(" from Huopin order by hNo");
-
-// Peak resident size of the process in bytes, or -1 where the system cannot say.
-double peakBytes()
+double seconds(const QElapsedTimer& timer)
 {
-#ifdef HAVE_GETRUSAGE
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-#ifdef __APPLE__
-    return double(usage.ru_maxrss);
-#else
-    return double(usage.ru_maxrss) * 1024.0;
-#endif
-#else
-    return -1;
-#endif
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Round figures: median, lowest, highest.
+class Samples {
+public:
+    void add(double value) { values_.push_back(value); }
+    double median() const { return at(0.5); }
+    double low() const { return at(0); }
+    double high() const { return at(1); }
+
+private:
+    double at(double share) const
+    {
+        if (values_.empty())
+            return 0;
+        std::vector<double> sorted = values_;
+        std::sort(sorted.begin(), sorted.end());
+        if (share == 0.5 && sorted.size() % 2 == 0)
+            return (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+        return sorted[size_t(share * double(sorted.size() - 1) + 0.5)];
+    }
+    std::vector<double> values_;
+};
+
+void printSeconds(const char* what, const Samples& s)
+{
+    std::printf("  %-44s %8.4f s   (%.4f – %.4f)\n", what, s.median(), s.low(), s.high());
+}
+
+void printRatio(const char* what, const Samples& s)
+{
+    std::printf("  %-44s %8.3f     (%.3f – %.3f)\n", what, s.median(), s.low(), s.high());
 }
 
 void check(sqlite3* db, int rc, int expected)
@@ -93,15 +130,18 @@ void fillShop(Database& db, int count)
     tx.commit();
 }
 
-// The engine alone: prepare, step and read every column in its own type.
-double engineSeconds(const Database& db, long long* rows)
+// The engine alone: prepare, bind, step and read every column in its own type.
+double engineSeconds(const Database& db, const QString& sql, const QString& parameter, long long* rows)
 {
     sqlite3* h = db.handle();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray sql = allGoods.toUtf8();
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
+    check(h, sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr), SQLITE_OK);
+    const QByteArray bound = parameter.toUtf8();
+    if (!parameter.isNull())
+        sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
     const int columns = sqlite3_column_count(st);
     long long seen = 0;
     double sum = 0;
@@ -126,96 +166,224 @@ double engineSeconds(const Database& db, long long* rows)
     }
     sqlite3_finalize(st);
     check(h, rc, SQLITE_DONE);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double spent = seconds(timer);
     readSink = sum; // keeps the reads from being optimised away
     *rows = seen;
-    return seconds;
+    return spent;
 }
 
-struct LoadTimes {
-    double query = 1e300; // the statement into a ResultSet
-    double reset = 1e300; // LoadGrid: model reset and column sizes
-    double events = 1e300; // layout and drawing
-    double total = 1e300;
-
-    void keepBest(const LoadTimes& t)
-    {
-        if (t.total < total)
-            *this = t;
-    }
-};
-
-// A load as a window does it: the statement, the model reset, and one round of events so
-// the view lays out and draws.
-template <typename Query> LoadTimes timedLoad(ResultGrid& grid, Query query)
+// A load as a window does it: LoadGrid with the query, then one round of events so the
+// view lays out and draws. cleared: how long freeing what the grid showed took, measured
+// where the query starts.
+double timedLoad(ResultGrid& grid, const std::function<ResultSet()>& query, double* cleared = nullptr)
 {
-    LoadTimes t;
     QElapsedTimer timer;
     timer.start();
-    ResultSet result = query();
-    const qint64 read = timer.nsecsElapsed();
-    LoadGrid(grid, std::move(result));
-    const qint64 loaded = timer.nsecsElapsed();
+    LoadGrid(grid, [&] {
+        if (cleared)
+            *cleared = seconds(timer);
+        return query();
+    });
     QCoreApplication::processEvents();
-    const qint64 drawn = timer.nsecsElapsed();
-    t.query = double(read) / 1e9;
-    t.reset = double(loaded - read) / 1e9;
-    t.events = double(drawn - loaded) / 1e9;
-    t.total = double(drawn) / 1e9;
-    return t;
+    return seconds(timer);
 }
 
-void run(int count, const QString& folder)
+// Bytes the allocator has handed out and not had back, or -1 where it cannot say.
+double bytesInUse()
+{
+#ifdef HAVE_MALLINFO2
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+#else
+    return -1;
+#endif
+}
+
+// Pages the process has touched for the first time (minor faults), or -1.
+long long pageFaults()
+{
+#ifdef HAVE_GETRUSAGE
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return -1;
+#endif
+}
+
+// Memory in use at the start and end of a phase, and the highest seen in between (sampled
+// every 200 µs by a second thread, so a shorter spike may be missed).
+class MemoryPhase {
+public:
+    MemoryPhase() : start_(bytesInUse()), peak_(start_), faults_(pageFaults())
+    {
+        if (start_ >= 0)
+            watcher_ = std::thread([this] {
+                while (!stop_) {
+                    peak_ = std::max(peak_.load(), bytesInUse());
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            });
+    }
+    ~MemoryPhase() { finish(); }
+
+    void finish()
+    {
+        if (watcher_.joinable()) {
+            stop_ = true;
+            watcher_.join();
+        }
+        end_ = bytesInUse();
+        peak_ = std::max(peak_.load(), end_);
+        if (faults_ >= 0 && !finished_)
+            faults_ = pageFaults() - faults_;
+        finished_ = true;
+    }
+
+    double start() const { return start_; }
+    double end() const { return end_; }
+    double peak() const { return peak_; }
+    long long faults() const { return faults_; }
+
+private:
+    double start_;
+    double end_ = 0;
+    std::atomic<double> peak_;
+    std::atomic<bool> stop_ = false;
+    std::thread watcher_;
+    long long faults_;
+    bool finished_ = false;
+};
+
+double mib(double bytes)
+{
+    return bytes / 1048576.0;
+}
+
+void printPhase(const char* what, const MemoryPhase& p, double floor)
+{
+    std::printf("  %-44s start %6.1f  end %6.1f  peak %6.1f MiB (%+.1f over the empty grid), %lld page faults\n",
+                what, mib(p.start()), mib(p.end()), mib(p.peak()), mib(p.peak() - floor), p.faults());
+}
+
+struct Timings {
+    Samples engineAll, load, loadRatio, reload, reloadRatio, freeShown, engineSearch, search, searchRatio;
+    long long found = 0;
+};
+
+void timeRounds(const Database& db, ResultGrid& grid, int rounds, Timings& t)
+{
+    const QString allSql = QStringLiteral("select ") + GoodsGridColumns + QStringLiteral(" from Huopin order by hNo");
+    const QString searchSql = QStringLiteral("select ") + GoodsGridColumns
+                            + QStringLiteral(" from Huopin where hName like '%' || ? || '%' order by hName");
+    const auto all = [&] { return AllGoods(db); };
+    const auto search = [&] { return SearchGoods(db, searchColumn, searchText); };
+    long long rows = 0;
+    for (int r = 0; r < rounds; ++r) {
+        // A first load, over an empty grid.
+        const double e1 = engineSeconds(db, allSql, {}, &rows);
+        LoadGrid(grid, EmptyGoods(db));
+        QCoreApplication::processEvents();
+        const double load = timedLoad(grid, all);
+        // A re-load over the whole list shown (sort, refresh): freeing it is part of it.
+        const double e2 = engineSeconds(db, allSql, {}, &rows);
+        double freed = 0;
+        const double reload = timedLoad(grid, all, &freed);
+        // A search over the whole list shown.
+        const double es = engineSeconds(db, searchSql, searchText, &t.found);
+        const double searched = timedLoad(grid, search);
+        t.engineAll.add(e1);
+        t.engineAll.add(e2);
+        t.load.add(load);
+        t.loadRatio.add(load / e1);
+        t.reload.add(reload);
+        t.reloadRatio.add(reload / e2);
+        t.freeShown.add(freed);
+        t.engineSearch.add(es);
+        t.search.add(searched);
+        t.searchRatio.add(searched / es);
+    }
+}
+
+void measureMemory(const Database& db, ResultGrid& grid, int count)
+{
+    if (bytesInUse() < 0) {
+        std::printf("  memory: not measured on this system\n");
+        return;
+    }
+    const auto all = [&] { return AllGoods(db); };
+    LoadGrid(grid, EmptyGoods(db));
+    QCoreApplication::processEvents();
+    MemoryPhase first;
+    LoadGrid(grid, all);
+    QCoreApplication::processEvents();
+    first.finish();
+    const double floor = first.start();
+    const double held = first.end() - first.start();
+
+    MemoryPhase reload;
+    LoadGrid(grid, all);
+    QCoreApplication::processEvents();
+    reload.finish();
+
+    MemoryPhase readFirst; // the new result read while the old one is still shown
+    LoadGrid(grid, AllGoods(db));
+    QCoreApplication::processEvents();
+    readFirst.finish();
+
+    MemoryPhase cleared;
+    LoadGrid(grid, EmptyGoods(db));
+    cleared.finish();
+
+    std::printf("  held by the grid: %.1f MiB, %.1f bytes a cell (%d records x %d fields)\n", mib(held),
+                held / (double(count) * grid.columns()), count, grid.columns());
+    printPhase("first load", first, floor);
+    printPhase("re-load, old list freed first", reload, floor);
+    printPhase("re-load, new result read first (old form)", readFirst, floor);
+    printPhase("empty list (frees the whole list)", cleared, floor);
+    std::printf("  re-load peak over the empty grid: %.2f x one result (old form %.2f x)\n",
+                (reload.peak() - floor) / held, (readFirst.peak() - floor) / held);
+}
+
+void run(int count, int rounds, const QString& folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("bench-%1.db").arg(count));
     QElapsedTimer timer;
     timer.start();
     {
-        Database created = Database::create(path, QStringLiteral("bench-key"));
+        Database created = Database::create(path, benchKey);
         CreateSchema(created);
         fillShop(created, count);
     }
-    const double buildSeconds = double(timer.nsecsElapsed()) / 1e9;
-    Database db = OpenDataFile(path, QStringLiteral("bench-key"));
-
-    long long rows = 0;
-    engineSeconds(db, &rows); // warms the page cache for both sides alike
-    double engine = 1e300;
-    for (int i = 0; i < repeats; ++i)
-        engine = std::min(engine, engineSeconds(db, &rows));
+    const double buildSeconds = seconds(timer);
+    Database db = OpenDataFile(path, benchKey);
 
     ResultGrid grid;
     grid.resize(1000, 600);
     grid.show();
+    long long rows = 0;
+    engineSeconds(db, QStringLiteral("select * from Huopin"), {}, &rows); // warms the page cache
+    LoadGrid(grid, AllGoods(db)); // and the first drawing
     QCoreApplication::processEvents();
-    const double peakBefore = peakBytes();
-    LoadTimes load;
-    for (int i = 0; i < repeats; ++i) {
-        LoadGrid(grid, EmptyGoods(db)); // the previous result goes before the next is read
-        load.keepBest(timedLoad(grid, [&] { return db.query(allGoods); }));
-    }
-    const double peakAfter = peakBytes();
-    const int shown = grid.rows() - 1;
 
-    LoadTimes search;
-    for (int i = 0; i < repeats; ++i) {
-        LoadGrid(grid, EmptyGoods(db));
-        search.keepBest(
-            timedLoad(grid, [&] { return SearchGoods(db, QStringLiteral("hName"), QStringLiteral("衬衫")); }));
-    }
-    const int found = grid.rows() - 1;
+    Timings t;
+    timeRounds(db, grid, rounds, t);
+    LoadGrid(grid, EmptyGoods(db));
+    QCoreApplication::processEvents();
 
-    std::printf("N=%d (file built in %.1f s)\n", count, buildSeconds);
-    std::printf("  engine alone:          %8.4f s  (%lld rows)\n", engine, rows);
-    std::printf("  LoadGrid:              %8.4f s  (%d rows)  ratio %.2f\n", load.total, shown, load.total / engine);
-    std::printf("    statement %.4f s, model reset %.4f s, layout and drawing %.4f s\n", load.query, load.reset,
-                load.events);
-    std::printf("  search '%%衬衫%%':        %8.4f s  (%d found)\n", search.total, found);
-    if (peakAfter >= 0)
-        std::printf("  peak memory %.1f MiB; grid load raised it by %.0f bytes a row\n", peakAfter / 1048576.0,
-                    std::max(0.0, peakAfter - peakBefore) / count);
-    else
-        std::printf("  peak memory: not measured on this system\n");
+    std::printf("N=%d goods (file built in %.1f s), %d rounds; median (lowest – highest)\n", count, buildSeconds,
+                rounds);
+    printSeconds("engine alone, all goods", t.engineAll);
+    printSeconds("LoadGrid of all goods, over an empty grid", t.load);
+    printRatio("  ratio to the engine in the same round", t.loadRatio);
+    printSeconds("re-load over the list shown", t.reload);
+    printRatio("  ratio to the engine in the same round", t.reloadRatio);
+    printSeconds("  of it freeing the list shown", t.freeShown);
+    printSeconds("engine alone, search '%衬衫%'", t.engineSearch);
+    std::printf("  %-44s %8lld goods\n", "  found", t.found);
+    printSeconds("search over the list shown", t.search);
+    printRatio("  ratio to the engine in the same round", t.searchRatio);
+    measureMemory(db, grid, count);
     std::fflush(stdout);
 }
 
@@ -229,14 +397,20 @@ int main(int argc, char* argv[])
     FillSortOptions();
 
     std::vector<int> counts;
-    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+    int rounds = 7;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
         bool ok = false;
-        const int n = arg.toInt(&ok);
-        if (!ok || n < 1) {
-            std::fprintf(stderr, "usage: bench_grid [N ...]  (N a positive number of goods)\n");
+        if (args[i] == u"--rounds" && i + 1 < args.size()) {
+            rounds = args[++i].toInt(&ok);
+        } else {
+            counts.push_back(args[i].toInt(&ok));
+            ok = ok && counts.back() > 0;
+        }
+        if (!ok || rounds < 1) {
+            std::fprintf(stderr, "usage: bench_grid [--rounds R] [N ...]  (N a positive number of goods)\n");
             return 2;
         }
-        counts.push_back(n);
     }
     if (counts.empty())
         counts = {10000, 100000, 1000000};
@@ -248,7 +422,7 @@ int main(int argc, char* argv[])
     }
     try {
         for (int n : counts)
-            run(n, dir.path());
+            run(n, rounds, dir.path());
     } catch (const DbError& e) {
         std::fprintf(stderr, "engine failure: %s\n", qPrintable(e.text()));
         return 1;

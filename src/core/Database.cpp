@@ -7,7 +7,7 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QHash>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -21,31 +21,46 @@ constexpr int busyTimeoutMs = 30000; // stands in for the 30-second command time
     throw DbError(text, rc & 0xff, db ? sqlite3_extended_errcode(db) : rc);
 }
 
-// Texts that repeat down a column (categories, units, brands, the standard remark) share
-// one string rather than holding a copy per row. A column whose texts hardly repeat stops
-// looking once it has seen enough different ones.
-class SharedTexts {
-public:
-    QString text(const char* utf8, int bytes)
-    {
-        if (full_)
-            return QString::fromUtf8(utf8, bytes);
-        const auto found = seen_.constFind(QByteArray::fromRawData(utf8, bytes));
-        if (found != seen_.constEnd())
-            return found.value();
-        QString value = QString::fromUtf8(utf8, bytes);
-        seen_.insert(QByteArray(utf8, bytes), value);
-        full_ = seen_.size() >= maxDistinct;
-        if (full_)
-            seen_.clear();
-        return value;
-    }
+// A key of 64 hex digits is 32 random bytes (the setup tool makes it so) and is used as the
+// cipher key itself: deriving a key from it would add no protection, only 64,000 rounds of
+// hashing at every start. Any other key is a passphrase the engine derives the key from.
+bool isRawKey(const QString& key)
+{
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    return key.size() == 64 && std::all_of(key.begin(), key.end(), hex);
+}
 
-private:
-    static constexpr qsizetype maxDistinct = 256;
-    QHash<QByteArray, QString> seen_;
-    bool full_ = false;
-};
+QByteArray rawKeySpec(const QString& key)
+{
+    return "x'" + key.toLatin1() + "'";
+}
+
+QByteArray keySpec(const QString& key)
+{
+    return isRawKey(key) ? rawKeySpec(key) : key.toUtf8();
+}
+
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX; // one thread: no locking per call
+
+// "YYYY-MM-DD", the form the schema stores dates in; anything else goes through QDate.
+QDate isoDate(const char* text, int bytes)
+{
+    const auto digits = [text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    if (bytes == 10 && text[4] == '-' && text[7] == '-')
+        return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    return QDate::fromString(QString::fromUtf8(text, bytes), Qt::ISODate);
+}
 
 // One prepared statement, finalized on every path.
 class Statement {
@@ -88,7 +103,10 @@ public:
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
     Kind columnKind(int i) const;
-    QVariant column(int i, Kind kind, SharedTexts& texts) const;
+    // Appends column i of the current row to result, in its own type.
+    void appendColumn(int i, Kind kind, ResultSet& result) const;
+    // The same value as appendColumn stores, for a reader that keeps no result.
+    QVariant columnValue(int i, Kind kind) const;
 
 private:
     int bindOne(int index, const QVariant& v);
@@ -156,7 +174,42 @@ Statement::Kind Statement::columnKind(int i) const
     return Kind::Plain;
 }
 
-QVariant Statement::column(int i, Kind kind, SharedTexts& texts) const
+void Statement::appendColumn(int i, Kind kind, ResultSet& result) const
+{
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+        result.appendNull();
+        break;
+    case SQLITE_INTEGER:
+        if (kind == Kind::Boolean)
+            result.appendBoolean(sqlite3_column_int64(stmt_, i) != 0);
+        else if (kind == Kind::Real)
+            result.appendReal(double(sqlite3_column_int64(stmt_, i)));
+        else
+            result.appendInteger(sqlite3_column_int64(stmt_, i));
+        break;
+    case SQLITE_FLOAT:
+        result.appendReal(sqlite3_column_double(stmt_, i));
+        break;
+    case SQLITE_BLOB:
+        result.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)));
+        break;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        const int bytes = sqlite3_column_bytes(stmt_, i);
+        if (kind == Kind::Date) {
+            const QDate date = isoDate(text, bytes);
+            if (date.isValid()) {
+                result.appendDate(date);
+                break;
+            }
+        }
+        result.appendText(text, bytes);
+    }
+    }
+}
+
+QVariant Statement::columnValue(int i, Kind kind) const
 {
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:
@@ -165,7 +218,7 @@ QVariant Statement::column(int i, Kind kind, SharedTexts& texts) const
         if (kind == Kind::Boolean)
             return QVariant(sqlite3_column_int64(stmt_, i) != 0);
         if (kind == Kind::Real)
-            return QVariant(sqlite3_column_double(stmt_, i));
+            return QVariant(double(sqlite3_column_int64(stmt_, i)));
         return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt_, i));
@@ -173,13 +226,13 @@ QVariant Statement::column(int i, Kind kind, SharedTexts& texts) const
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        QString value = texts.text(text, sqlite3_column_bytes(stmt_, i));
+        const int bytes = sqlite3_column_bytes(stmt_, i);
         if (kind == Kind::Date) {
-            const QDate date = QDate::fromString(value, Qt::ISODate);
+            const QDate date = isoDate(text, bytes);
             if (date.isValid())
                 return date;
         }
-        return QVariant(std::move(value));
+        return QString::fromUtf8(text, bytes);
     }
     }
 }
@@ -216,39 +269,56 @@ void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 } // namespace
 
-// One connection used from the user-interface thread alone: no locking per call.
 Database Database::open(const QString& path, const QString& key)
 {
-    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!isRawKey(key))
+        return openWith(path, key.toUtf8(), openFlags);
+    if (std::optional<Database> db = openRaw(path, key))
+        return std::move(*db);
+    // A file made while such keys were still derived: re-keyed once, it opens raw from then on.
+    openWith(path, key.toUtf8(), openFlags).rekey(rawKeySpec(key));
+    if (std::optional<Database> db = openRaw(path, key))
+        return std::move(*db);
+    return openWith(path, key.toUtf8(), openFlags); // the re-key failed and left the file as it was
+}
+
+std::optional<Database> Database::openRaw(const QString& path, const QString& key)
+{
+    try {
+        return openWith(path, rawKeySpec(key), openFlags);
+    } catch (const DbError& e) {
+        if (e.code() != SQLITE_NOTADB) // a missing file, a lock: the key is not the question
+            throw;
+        return std::nullopt;
+    }
 }
 
 Database Database::create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("file already exists: %1").arg(path));
-    return openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    return openWith(path, keySpec(key), openFlags | SQLITE_OPEN_CREATE);
 }
 
-Database Database::openWith(const QString& path, const QString& key, int flags)
+Database Database::openWith(const QString& path, const QByteArray& keySpec, int flags)
 {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Database db(raw); // closes the handle if anything below throws
     if (rc != SQLITE_OK)
         fail(raw, rc);
-    db.configure(key);
+    db.configure(keySpec);
     return db;
 }
 
-void Database::configure(const QString& key)
+void Database::configure(const QByteArray& keySpec)
 {
     // Without the cipher, keying is a no-op and the file would be written in the clear.
     if (query(QStringLiteral("PRAGMA cipher_version")).isEmpty())
         throw DbError(QStringLiteral("程序所用的 SQLite 库不是 SQLCipher, 无法加密, 拒绝打开数据文件。"));
-    const QByteArray k = key.toUtf8();
-    if (k.isEmpty())
+    if (keySpec.isEmpty())
         throw DbError(QStringLiteral("设置文件中没有数据库密码。"));
-    const int rc = sqlite3_key(db_, k.constData(), int(k.size()));
+    const int rc = sqlite3_key(db_, keySpec.constData(), int(keySpec.size()));
     if (rc != SQLITE_OK)
         fail(db_, rc);
     query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
@@ -256,6 +326,19 @@ void Database::configure(const QString& key)
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+// The engine rewrites every page under the new key in one write transaction over the
+// rollback journal, so a failure leaves the file under its old key. It reports no
+// failure, though, and may leave this connection half re-keyed: the caller drops it and
+// opens the file again to see which key holds. It does not wait for another program's
+// lock: the re-key is tried again at the next start.
+void Database::rekey(const QByteArray& keySpec) &&
+{
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_rekey(db_, keySpec.constData(), int(keySpec.size()));
+    sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 Database::Database(Database&& other) noexcept : db_(other.db_)
@@ -285,11 +368,10 @@ ResultSet Database::query(const QString& sql, const Params& params) const
         names << st.columnName(i);
         kinds.push_back(st.columnKind(i));
     }
-    std::vector<SharedTexts> texts(static_cast<size_t>(columns));
     ResultSet result(names);
     while (st.step())
         for (int i = 0; i < columns; ++i)
-            result.append(st.column(i, kinds[size_t(i)], texts[size_t(i)]));
+            st.appendColumn(i, kinds[size_t(i)], result);
     return result;
 }
 
@@ -307,13 +389,12 @@ void Database::forEachRow(const QString& sql, const Params& params,
         kinds.push_back(st.columnKind(i));
     }
     names(fieldNames);
-    std::vector<SharedTexts> texts(static_cast<size_t>(columns));
     QVariantList values;
     values.reserve(columns);
     while (st.step()) {
         values.clear();
         for (int i = 0; i < columns; ++i)
-            values.append(st.column(i, kinds[size_t(i)], texts[size_t(i)]));
+            values.append(st.columnValue(i, kinds[size_t(i)]));
         if (!row(values))
             return;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -14,9 +15,12 @@ using Params = QVariantList;
 // never pasted into the statement text. Every failure throws DbError with the engine's text.
 class Database {
 public:
-    // Opens an existing file (never creates one) and proves the key with a read.
+    // Opens an existing file (never creates one) and proves the key with a read. A key of
+    // 64 hex digits is the cipher key itself; a file made when such a key was still used as
+    // a passphrase is re-keyed to it on its first opening.
     static Database open(const QString& path, const QString& key);
-    // Creates a new, empty, encrypted file; refuses when the file exists.
+    // Creates a new, empty, encrypted file; refuses when the file exists. A key of 64 hex
+    // digits is used as the cipher key itself, any other as a passphrase.
     static Database create(const QString& path, const QString& key);
 
     Database(Database&& other) noexcept;
@@ -42,8 +46,11 @@ public:
 
 private:
     explicit Database(sqlite3* db) : db_(db) {}
-    static Database openWith(const QString& path, const QString& key, int flags);
-    void configure(const QString& key);
+    static Database openWith(const QString& path, const QByteArray& keySpec, int flags);
+    // Nothing when the raw form of key does not open the file.
+    static std::optional<Database> openRaw(const QString& path, const QString& key);
+    void configure(const QByteArray& keySpec);
+    void rekey(const QByteArray& keySpec) &&;
 
     sqlite3* db_ = nullptr;
 };

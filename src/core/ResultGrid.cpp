@@ -13,11 +13,6 @@ constexpr int sampledRecords = 50;
 constexpr int widestColumn = 280;
 constexpr int cellPadding = 24;
 
-bool isNumber(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong;
-}
-
 // The row key column is drawn like a header section, as a fixed column, so it never
 // takes the selection colour.
 class KeyColumnDelegate : public QStyledItemDelegate {
@@ -66,12 +61,12 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= result_.recordCount())
         return {};
-    const QVariant& value = result_.value(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(value);
+        return result_.text(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return isNumber(value) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return result_.isNumber(index.row(), index.column()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                             : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }
@@ -109,6 +104,14 @@ void ResultModel::removeRecord(int record)
     beginRemoveRows({}, record, record);
     result_.removeRecord(record);
     endRemoveRows();
+}
+
+void ResultModel::replaceRecord(int record, const ResultSet& oneRow)
+{
+    if (record < 0 || record >= result_.recordCount())
+        return;
+    result_.replaceRecord(record, oneRow);
+    emit dataChanged(index(record, 0), index(record, columnCount() - 1));
 }
 
 ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultModel(this))
@@ -150,7 +153,7 @@ QString ResultGrid::cellText(int row, int column) const
     const ResultSet& result = model_->result();
     if (column < 0 || column >= result.fieldCount() || row < 0 || row > result.recordCount())
         return {};
-    return row == 0 ? result.fieldName(column) : displayText(result.value(row - 1, column));
+    return row == 0 ? result.fieldName(column) : result.text(row - 1, column);
 }
 
 int ResultGrid::currentRow() const
@@ -172,19 +175,6 @@ void ResultGrid::setCurrentRow(int row)
                                                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void ResultModel::replaceRecord(int record, const ResultSet& row)
-{
-    if (record < 0 || record >= result_.recordCount())
-        return;
-    result_.replaceRecord(record, row);
-    emit dataChanged(index(record, 0), index(record, columnCount() - 1));
-}
-
-void ResultGrid::replaceRow(int row, const ResultSet& record)
-{
-    model_->replaceRecord(row - 1, record);
-}
-
 void ResultGrid::removeRow(int row)
 {
     const int records = model_->result().recordCount();
@@ -198,11 +188,28 @@ void ResultGrid::removeRow(int row)
     setCurrentRow(std::max(next, 1));
 }
 
+void ResultGrid::replaceRow(int row, const ResultSet& oneRow)
+{
+    if (row < 1 || row > model_->result().recordCount())
+        return;
+    if (oneRow.isEmpty() && oneRow.fieldCount() == columns())
+        removeRow(row);
+    else
+        model_->replaceRecord(row - 1, oneRow);
+}
+
 void ResultGrid::load(ResultSet result)
 {
     model_->setResult(std::move(result));
     sizeColumns();
     scrollToTop();
+    setCurrentRow(1);
+}
+
+// The header stays, and the column widths: the next load sets them again.
+void ResultGrid::clearRecords()
+{
+    model_->setResult(ResultSet(model_->result().fieldNames()));
     setCurrentRow(1);
 }
 
@@ -216,7 +223,7 @@ void ResultGrid::sizeColumns()
     for (int c = 0; c < result.fieldCount(); ++c) {
         int width = heads.horizontalAdvance(result.fieldName(c)) + headMargin + cellPadding;
         for (int r = 0; r < sample; ++r)
-            width = std::max(width, cells.horizontalAdvance(displayText(result.value(r, c))) + cellPadding);
+            width = std::max(width, cells.horizontalAdvance(result.text(r, c)) + cellPadding);
         horizontalHeader()->resizeSection(c, std::min(width, widestColumn));
     }
 }
@@ -224,4 +231,11 @@ void ResultGrid::sizeColumns()
 void LoadGrid(ResultGrid& grid, ResultSet result)
 {
     grid.load(std::move(result));
+}
+
+void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query)
+{
+    const BlockRecycling recycling; // the old result's memory is the new one's
+    grid.clearRecords();
+    grid.load(query());
 }

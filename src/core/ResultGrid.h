@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 
 // Shows a ResultSet as it is: cell text is made only when a cell is drawn, so a large
 // result costs no more than the ResultSet itself.
@@ -22,7 +23,7 @@ public:
     const ResultSet& result() const { return result_; }
     void setResult(ResultSet result);
     void removeRecord(int record);
-    void replaceRecord(int record, const ResultSet& row);
+    void replaceRecord(int record, const ResultSet& oneRow);
 
 private:
     ResultSet result_;
@@ -53,9 +54,11 @@ public:
     // and the current row stays on a neighbour. The last record leaves one blank row.
     // Row 0 and rows outside the records are ignored.
     void removeRow(int row);
-    // Rewrites one record row in place from the first record of record (the same select
-    // list), for a record changed elsewhere; the current row stays. Other rows are ignored.
-    void replaceRow(int row, const ResultSet& record);
+    // Rewrites one record row from oneRow, that record read again with the same fields,
+    // without reading the others; the current row stays. An empty oneRow (the record is
+    // gone) takes the row out as removeRow does. Row 0 and rows outside the records are
+    // ignored; oneRow of other fields or of several records throws DbError.
+    void replaceRow(int row, const ResultSet& oneRow);
 
 signals:
     // Grid rows as above; the blank row of an empty result is row 1.
@@ -64,7 +67,9 @@ signals:
 
 private:
     friend void LoadGrid(ResultGrid& grid, ResultSet result);
+    friend void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query);
     void load(ResultSet result);
+    void clearRecords();
     void sizeColumns();
 
     ResultModel* model_;
@@ -72,3 +77,8 @@ private:
 
 // Shows result in grid in place of what it showed before.
 void LoadGrid(ResultGrid& grid, ResultSet result);
+// The same for a re-load: frees what grid shows before query runs, so the old result and
+// the new one are never held together. When query throws, the grid keeps the old header
+// over one blank row (the old records are gone, as after an empty result) and the DbError
+// goes on to the caller, which shows the engine's text.
+void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query);

@@ -6,6 +6,10 @@
 #include <QDate>
 #include <QLocale>
 
+ResultSet::ResultSet(QStringList names) : names_(std::move(names)), columns_(size_t(names_.size()))
+{
+}
+
 int ResultSet::fieldIndex(const QString& name) const
 {
     for (int i = 0; i < fieldCount(); ++i)
@@ -14,31 +18,37 @@ int ResultSet::fieldIndex(const QString& name) const
     return -1;
 }
 
-const QVariant& ResultSet::value(int record, const QString& name) const
+int ResultSet::knownField(const QString& name) const
 {
     const int field = fieldIndex(name);
     if (field < 0)
         throw DbError(QStringLiteral("no such column: %1").arg(name));
-    return value(record, field);
+    return field;
+}
+
+QVariant ResultSet::value(int record, const QString& name) const
+{
+    return value(record, knownField(name));
 }
 
 QString ResultSet::text(int record, const QString& name) const
 {
-    return displayText(value(record, name));
+    return text(record, knownField(name));
 }
 
 void ResultSet::removeRecord(int record)
 {
-    const auto first = values_.begin() + ptrdiff_t(record) * fieldCount();
-    values_.erase(first, first + fieldCount());
+    for (ResultColumn& column : columns_)
+        column.remove(record);
 }
 
-void ResultSet::replaceRecord(int record, const ResultSet& row)
+void ResultSet::replaceRecord(int record, const ResultSet& oneRow)
 {
-    if (row.fieldCount() != fieldCount() || row.isEmpty())
-        throw DbError(QStringLiteral("replacement row does not fit the result"));
-    for (int f = 0; f < fieldCount(); ++f)
-        values_[size_t(record) * size_t(fieldCount()) + size_t(f)] = row.value(0, f);
+    if (oneRow.fieldCount() != fieldCount() || oneRow.recordCount() != 1)
+        throw DbError(QStringLiteral("a record is replaced by one record of %1 fields, not by %2 of %3 fields")
+                          .arg(fieldCount()).arg(oneRow.recordCount()).arg(oneRow.fieldCount()));
+    for (int field = 0; field < fieldCount(); ++field)
+        columns_[size_t(field)].replace(record, oneRow.value(0, field));
 }
 
 QString displayText(const QVariant& value)

@@ -3,6 +3,8 @@
 #include "Schema.h"
 #include "Transaction.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,10 @@ private slots:
     void priceContainmentMatchesShownText();
     void openDataFileChecksVersion();
     void olderFileIsUpgradedOnce();
+    void keyForm_data();
+    void keyForm();
+    void derivedKeyFileIsRekeyedOnce();
+    void failedRekeyLeavesOldKey();
 
 private:
     QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
@@ -270,6 +276,105 @@ void tst_database::openDataFileChecksVersion()
     } catch (const DbError& e) {
         QVERIFY(e.text().contains(QStringLiteral("没有本系统的数据表")));
     }
+}
+
+namespace {
+
+const QString hexKey = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF");
+
+QByteArray rawSpec(const QString& key)
+{
+    return "x'" + key.toLatin1() + "'";
+}
+
+// Straight to the engine, past Database: whether key (as the engine takes it) opens path.
+bool engineOpens(const QString& path, const QByteArray& key)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, key.constData(), int(key.size()));
+    const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+// A data file as the setup tool made it while every key was a passphrase.
+void makeDerivedKeyFile(const QString& path, const QString& key)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const QByteArray passphrase = key.toUtf8();
+    sqlite3_key(db, passphrase.constData(), int(passphrase.size()));
+    const int rc = sqlite3_exec(db, "create table t (x); insert into t values ('kept')", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
+QString kept(const Database& db)
+{
+    return db.query(QStringLiteral("select x from t")).value(0, 0).toString();
+}
+
+} // namespace
+
+void tst_database::keyForm_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("64 hex digits") << hexKey << true;
+    QTest::newRow("63 hex digits") << hexKey.left(63) << false;
+    QTest::newRow("65 hex digits") << hexKey + "0" << false;
+    QTest::newRow("64 characters, not all hex") << QString(hexKey).replace(0, 1, "g") << false;
+    QTest::newRow("passphrase") << "key-1" << false;
+}
+
+void tst_database::keyForm()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, raw);
+    const QString file = path(QStringLiteral("new.dll"));
+    Database::create(file, key).exec(QStringLiteral("create table t (x)"));
+    QCOMPARE(engineOpens(file, rawSpec(key)), raw);
+    QCOMPARE(engineOpens(file, key.toUtf8()), !raw);
+    Database::open(file, key).query(QStringLiteral("select * from t"));
+}
+
+void tst_database::derivedKeyFileIsRekeyedOnce()
+{
+    const QString file = path(QStringLiteral("old.dll"));
+    makeDerivedKeyFile(file, hexKey);
+    QCOMPARE(kept(Database::open(file, hexKey)), QStringLiteral("kept"));
+    QVERIFY(engineOpens(file, rawSpec(hexKey)));
+    QVERIFY(!engineOpens(file, hexKey.toUtf8()));
+    QVERIFY(!QFile::exists(file + "-journal"));
+    Database again = Database::open(file, hexKey);
+    QCOMPARE(kept(again), QStringLiteral("kept"));
+    again.exec(QStringLiteral("insert into t values ('after')"));
+    QCOMPARE(again.query(QStringLiteral("select * from t")).recordCount(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, Database::open(file, hexKey.toLower().replace(0, 1, "1")));
+}
+
+// Another program holds a write lock, so the re-key cannot run: the file opens with the
+// key it has, stays usable, and is re-keyed at a later opening.
+void tst_database::failedRekeyLeavesOldKey()
+{
+    const QString file = path(QStringLiteral("old.dll"));
+    makeDerivedKeyFile(file, hexKey);
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray passphrase = hexKey.toUtf8();
+    sqlite3_key(other, passphrase.constData(), int(passphrase.size()));
+    QCOMPARE(sqlite3_exec(other, "begin immediate; insert into t values ('other')", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        const Database db = Database::open(file, hexKey);
+        QCOMPARE(kept(db), QStringLiteral("kept"));
+    }
+    QCOMPARE(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    QVERIFY(engineOpens(file, passphrase));
+    Database db = Database::open(file, hexKey);
+    QCOMPARE(db.query(QStringLiteral("select * from t")).recordCount(), 2);
+    QVERIFY(engineOpens(file, rawSpec(hexKey)));
 }
 
 QTEST_GUILESS_MAIN(tst_database)

@@ -1,4 +1,5 @@
 #include "Columns.h"
+#include "DbError.h"
 #include "ResultGrid.h"
 #include "TestShop.h"
 
@@ -30,6 +31,11 @@ private slots:
     void removingEveryRecordLeavesBlankRow();
     void replaceRowRewritesOneRecord();
     void clicksReportGridRows();
+    void replaceRow_data();
+    void replaceRow();
+    void replaceRowRefusesOtherFields();
+    void reloadFreesShownListFirst_data();
+    void reloadFreesShownListFirst();
     void moreRowsThan16Bits();
     void textsRepeatedDownAColumn();
 
@@ -287,6 +293,92 @@ void tst_resultgrid::clicksReportGridRows()
     QCOMPARE(clicked.last().first().toInt(), 1);
     QCOMPARE(doubleClicked.size(), 1);
     QCOMPARE(doubleClicked.first().first().toInt(), 1);
+    QCOMPARE(grid_->currentRow(), 1);
+}
+
+void tst_resultgrid::replaceRow_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to B2 behind the grid
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("prices");
+    QTest::newRow("edited") << "update" << 2 << QStringList{"A1", "B2-新", "C3"} << QStringList{"10", "12.5", "30"};
+    QTest::newRow("price emptied") << "null" << 2 << QStringList{"A1", "B2", "C3"} << QStringList{"10", "", "30"};
+    QTest::newRow("deleted meanwhile") << "delete" << 2 << QStringList{"A1", "C3"} << QStringList{"10", "30"};
+    QTest::newRow("header row ignored") << "update" << 0 << QStringList{"A1", "B2", "C3"} << QStringList{"10", "20", "30"};
+    QTest::newRow("row past the end ignored") << "update" << 4 << QStringList{"A1", "B2", "C3"}
+                                              << QStringList{"10", "20", "30"};
+}
+
+// The way a window shows one record edited elsewhere: that record read again by its key.
+void tst_resultgrid::replaceRow()
+{
+    QFETCH(QString, change);
+    QFETCH(int, row);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, prices);
+    addThreeGoods();
+    LoadGrid(*grid_, shop_->db().query(allGoods));
+    grid_->setCurrentRow(2);
+    const QString id = grid_->cellText(2, 0);
+    if (change == u"update")
+        shop_->db().exec(QStringLiteral("update Huopin set hNo = 'B2-新', hRukujia = 12.5 where ID = ?"), {id});
+    if (change == u"null")
+        shop_->db().exec(QStringLiteral("update Huopin set hRukujia = null where ID = ?"), {id});
+    if (change == u"delete")
+        shop_->db().exec(QStringLiteral("delete from Huopin where ID = ?"), {id});
+    shop_->addGoods(QStringLiteral("A0"), 1, 1); // must not show: only the one record is read
+    grid_->replaceRow(row, shop_->db().query(QStringLiteral("select ") + GoodsGridColumns
+                                                 + QStringLiteral(" from Huopin where ID = ?"), {id}));
+    QCOMPARE(column(noColumn), numbers);
+    QCOMPARE(column(8), prices); // 入库价格
+    QCOMPARE(grid_->currentRow(), 2);
+    QCOMPARE(grid_->selectionModel()->selectedRows().size(), 1);
+}
+
+void tst_resultgrid::replaceRowRefusesOtherFields()
+{
+    addThreeGoods();
+    LoadGrid(*grid_, shop_->db().query(allGoods));
+    QVERIFY_THROWS_EXCEPTION(DbError, grid_->replaceRow(1, shop_->db().query(QStringLiteral("select hNo from Huopin "
+                                                                                            "where hNo = 'B2'"))));
+    QVERIFY_THROWS_EXCEPTION(DbError, grid_->replaceRow(1, shop_->db().query(allGoods)));
+    QCOMPARE(column(noColumn), (QStringList{"A1", "B2", "C3"}));
+}
+
+void tst_resultgrid::reloadFreesShownListFirst_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("query succeeds") << false;
+    QTest::newRow("query fails") << true;
+}
+
+// A re-load never holds the list shown and the new result together; a failed query leaves
+// the old header over one blank row, and the engine's error goes to the window.
+void tst_resultgrid::reloadFreesShownListFirst()
+{
+    QFETCH(bool, fails);
+    addThreeGoods();
+    LoadGrid(*grid_, shop_->db().query(allGoods));
+    grid_->setCurrentRow(3);
+    int rowsWhileReading = -1;
+    QString headerWhileReading;
+    const auto reload = [&] {
+        LoadGrid(*grid_, [&] {
+            rowsWhileReading = grid_->rows();
+            headerWhileReading = grid_->cellText(0, noColumn);
+            return shop_->db().query(fails ? QStringLiteral("select * from nosuch") : allGoods);
+        });
+    };
+    if (fails)
+        QVERIFY_THROWS_EXCEPTION(DbError, reload());
+    else
+        reload();
+    QCOMPARE(rowsWhileReading, 2);
+    QCOMPARE(headerWhileReading, QStringLiteral("货品编号"));
+    QCOMPARE(grid_->rows(), fails ? 2 : 4);
+    QCOMPARE(grid_->columns(), 10);
+    QCOMPARE(grid_->cellText(1, noColumn), fails ? QString() : QStringLiteral("A1"));
     QCOMPARE(grid_->currentRow(), 1);
 }
 
