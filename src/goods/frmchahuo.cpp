@@ -100,7 +100,7 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent)
 
 bool frmchahuo::load(const std::function<ResultSet()>& query)
 {
-    return guard([&] { LoadGrid(*Grid1, query()); });
+    return guard([&] { LoadGrid(*Grid1, query); });
 }
 
 void frmchahuo::search()

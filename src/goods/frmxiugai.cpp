@@ -95,12 +95,12 @@ QString frmxiugai::currentKey() const
 void frmxiugai::search()
 {
     const QString& column = SortOptions.at(size_t(std::max(cmbCha->currentIndex(), 0))).column;
-    LoadGrid(*Grid1, SearchGoods(ctx_.database(), column, TrimBlanks(txtCha->text())));
+    LoadGrid(*Grid1, [&] { return SearchGoods(ctx_.database(), column, TrimBlanks(txtCha->text())); });
 }
 
 void frmxiugai::showAll()
 {
-    LoadGrid(*Grid1, AllGoods(ctx_.database()));
+    LoadGrid(*Grid1, [this] { return AllGoods(ctx_.database()); });
 }
 
 void frmxiugai::deleteGoods()

@@ -63,12 +63,12 @@ void frmjhjl::firstShow()
 
 void frmjhjl::showAll()
 {
-    LoadGrid(*Grid1, AllPurchases(ctx_.database()));
+    LoadGrid(*Grid1, [this] { return AllPurchases(ctx_.database()); });
 }
 
 void frmjhjl::searchDay()
 {
-    LoadGrid(*Grid1, PurchasesOfDay(ctx_.database(), dt->date()));
+    LoadGrid(*Grid1, [this] { return PurchasesOfDay(ctx_.database(), dt->date()); });
 }
 
 void frmjhjl::deleteRecord()

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,9 +106,11 @@ void frmxsjl::firstShow()
 
 void frmxsjl::fill(const SalesQuery& query)
 {
-    LoadGrid(*Grid1, RunSalesQuery(ctx_.database(), query));
+    // The old list is freed before the new one is read; the totals follow what the grid
+    // shows, also when the statement fails and leaves it empty.
+    const auto totals = qScopeGuard([this] { showTotals(); });
+    LoadGrid(*Grid1, [&] { return RunSalesQuery(ctx_.database(), query); });
     current_ = query;
-    showTotals();
 }
 
 void frmxsjl::showTotals()

@@ -61,7 +61,7 @@ void frmchakanku::firstShow()
 
 void frmchakanku::showAll()
 {
-    LoadGrid(*Grid1, AllStock(ctx_.database()));
+    LoadGrid(*Grid1, [this] { return AllStock(ctx_.database()); });
 }
 
 void frmchakanku::search()

@@ -336,7 +336,7 @@ void frmxiaoshou::search()
 {
     const QString text = TrimBlanks(txtCha->text());
     const QString& column = SortOptions.at(size_t(std::max(cmbCha->currentIndex(), 0))).column;
-    guard([&] { LoadGrid(*Grid1, SearchGoods(ctx_.database(), column, text)); });
+    guard([&] { LoadGrid(*Grid1, [&] { return SearchGoods(ctx_.database(), column, text); }); });
 }
 
 void frmxiaoshou::showGoods(const ResultSet& goods)

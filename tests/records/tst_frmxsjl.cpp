@@ -584,13 +584,19 @@ void tst_frmxsjl::failedStatementKeepsWindow()
     Records d;
     AddSale(d.shop, march(1), "A001", 1.0);
     d.open();
+    QCOMPARE(d.totals(), QStringList({"1", "1"}));
     d.shop.db().exec(QStringLiteral("alter table xiaoshoujilu rename to gone"));
     d.click("cmdquan");
     QCOMPARE(d.shop.dialogs.shown.size(), 1);
     QCOMPARE(d.shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
     QVERIFY2(d.shop.dialogs.shown[0].text.contains("xiaoshoujilu"), qPrintable(d.shop.dialogs.shown[0].text));
-    QCOMPARE(d.ids(), QStringList{"1"});
+    // The list shown was freed before the failed read; grid and totals agree.
+    QCOMPARE(d.ids(), QStringList{""});
+    QCOMPARE(d.totals(), QStringList({"0", "0"}));
     QVERIFY(d.window().isVisible());
+    d.shop.db().exec(QStringLiteral("alter table gone rename to xiaoshoujilu"));
+    d.click("cmdquan");
+    QCOMPARE(d.ids(), QStringList{"1"});
 }
 
 QTEST_MAIN(tst_frmxsjl)
