@@ -357,10 +357,34 @@ Database::~Database()
     sqlite3_close(db_);
 }
 
+namespace {
+std::function<void()> pendingBeforeRead;
+} // namespace
+
+BeforeNextRead::BeforeNextRead(std::function<void()> action)
+{
+    pendingBeforeRead = std::move(action);
+}
+
+BeforeNextRead::~BeforeNextRead()
+{
+    pendingBeforeRead = nullptr;
+}
+
+void BeforeNextRead::run()
+{
+    if (!pendingBeforeRead)
+        return;
+    const std::function<void()> action = std::move(pendingBeforeRead);
+    pendingBeforeRead = nullptr;
+    action();
+}
+
 ResultSet Database::query(const QString& sql, const Params& params) const
 {
     Statement st(db_, sql);
     st.bind(params);
+    BeforeNextRead::run();
     const int columns = st.columnCount();
     QStringList names;
     std::vector<Statement::Kind> kinds;

@@ -11,6 +11,21 @@ struct sqlite3;
 
 using Params = QVariantList;
 
+// Runs action once, when the next query() has prepared and bound its statement and is about
+// to read the first row; dropped unrun if no statement gets that far. A list about to be
+// replaced is freed there, so the old and new result are never held together, yet a
+// statement that cannot even start leaves the old list in place. One thread only.
+class BeforeNextRead {
+public:
+    explicit BeforeNextRead(std::function<void()> action);
+    BeforeNextRead(const BeforeNextRead&) = delete;
+    BeforeNextRead& operator=(const BeforeNextRead&) = delete;
+    ~BeforeNextRead();
+
+    // Called by query(): runs and forgets the pending action, if any.
+    static void run();
+};
+
 // The one connection to the encrypted data file. Every value from outside is bound,
 // never pasted into the statement text. Every failure throws DbError with the engine's text.
 class Database {

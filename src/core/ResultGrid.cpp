@@ -1,5 +1,7 @@
 #include "ResultGrid.h"
 
+#include "Database.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -236,6 +238,7 @@ void LoadGrid(ResultGrid& grid, ResultSet result)
 void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query)
 {
     const BlockRecycling recycling; // the old result's memory is the new one's
-    grid.clearRecords();
+    // Freed once the new statement has started, so one that fails to prepare leaves the list.
+    const BeforeNextRead freeFirst([&grid] { grid.clearRecords(); });
     grid.load(query());
 }

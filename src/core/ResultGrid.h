@@ -77,8 +77,9 @@ private:
 
 // Shows result in grid in place of what it showed before.
 void LoadGrid(ResultGrid& grid, ResultSet result);
-// The same for a re-load: frees what grid shows before query runs, so the old result and
-// the new one are never held together. When query throws, the grid keeps the old header
-// over one blank row (the old records are gone, as after an empty result) and the DbError
+// The same for a re-load: frees what grid shows once query's statement has started and
+// before it reads a row, so the old result and the new one are never held together. A
+// statement that fails to start (prepare, bind) leaves the old list as it was; one that
+// fails while reading leaves the old header over one blank row. Either way the DbError
 // goes on to the caller, which shows the engine's text.
 void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query);

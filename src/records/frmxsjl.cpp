@@ -106,8 +106,7 @@ void frmxsjl::firstShow()
 
 void frmxsjl::fill(const SalesQuery& query)
 {
-    // The old list is freed before the new one is read; the totals follow what the grid
-    // shows, also when the statement fails and leaves it empty.
+    // The totals follow what the grid shows, also after a failed read.
     const auto totals = qScopeGuard([this] { showTotals(); });
     LoadGrid(*Grid1, [&] { return RunSalesQuery(ctx_.database(), query); });
     current_ = query;

@@ -348,38 +348,46 @@ void tst_resultgrid::replaceRowRefusesOtherFields()
 
 void tst_resultgrid::reloadFreesShownListFirst_data()
 {
-    QTest::addColumn<bool>("fails");
-    QTest::newRow("query succeeds") << false;
-    QTest::newRow("query fails") << true;
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rowsAfter"); // -1: the statement fails
+    QTest::addColumn<QString>("firstAfter");
+    QTest::newRow("query succeeds") << allGoods << 4 << "A1";
+    QTest::newRow("statement cannot start") << "select * from nosuch" << -1 << "A1";
+    // Overflows only when the first row is computed, after the list was freed.
+    QTest::newRow("statement fails while reading")
+        << "select abs(-9223372036854775807 - 1) from Huopin" << -1 << "";
 }
 
-// A re-load never holds the list shown and the new result together; a failed query leaves
-// the old header over one blank row, and the engine's error goes to the window.
+// A re-load never holds the list shown and the new result together: the list goes once the
+// new statement has started, before its first row. A statement that cannot start leaves
+// the list; one that fails later leaves the old header over one blank row. Either way the
+// engine's error goes on to the window.
 void tst_resultgrid::reloadFreesShownListFirst()
 {
-    QFETCH(bool, fails);
+    QFETCH(QString, sql);
+    QFETCH(int, rowsAfter);
+    QFETCH(QString, firstAfter);
     addThreeGoods();
     LoadGrid(*grid_, shop_->db().query(allGoods));
     grid_->setCurrentRow(3);
     int rowsWhileReading = -1;
-    QString headerWhileReading;
     const auto reload = [&] {
         LoadGrid(*grid_, [&] {
+            ResultSet result = shop_->db().query(sql);
             rowsWhileReading = grid_->rows();
-            headerWhileReading = grid_->cellText(0, noColumn);
-            return shop_->db().query(fails ? QStringLiteral("select * from nosuch") : allGoods);
+            return result;
         });
     };
-    if (fails)
+    if (rowsAfter < 0) {
         QVERIFY_THROWS_EXCEPTION(DbError, reload());
-    else
+    } else {
         reload();
-    QCOMPARE(rowsWhileReading, 2);
-    QCOMPARE(headerWhileReading, QStringLiteral("货品编号"));
-    QCOMPARE(grid_->rows(), fails ? 2 : 4);
+        QCOMPARE(rowsWhileReading, 2); // the old records were gone while the new ones were read
+    }
+    QCOMPARE(grid_->rows(), firstAfter.isEmpty() ? 2 : 4);
     QCOMPARE(grid_->columns(), 10);
-    QCOMPARE(grid_->cellText(1, noColumn), fails ? QString() : QStringLiteral("A1"));
-    QCOMPARE(grid_->currentRow(), 1);
+    QCOMPARE(grid_->cellText(0, noColumn), QStringLiteral("货品编号"));
+    QCOMPARE(grid_->cellText(1, noColumn), firstAfter);
 }
 
 void tst_resultgrid::moreRowsThan16Bits()

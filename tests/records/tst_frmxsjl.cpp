@@ -590,13 +590,10 @@ void tst_frmxsjl::failedStatementKeepsWindow()
     QCOMPARE(d.shop.dialogs.shown.size(), 1);
     QCOMPARE(d.shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
     QVERIFY2(d.shop.dialogs.shown[0].text.contains("xiaoshoujilu"), qPrintable(d.shop.dialogs.shown[0].text));
-    // The list shown was freed before the failed read; grid and totals agree.
-    QCOMPARE(d.ids(), QStringList{""});
-    QCOMPARE(d.totals(), QStringList({"0", "0"}));
-    QVERIFY(d.window().isVisible());
-    d.shop.db().exec(QStringLiteral("alter table gone rename to xiaoshoujilu"));
-    d.click("cmdquan");
+    // A statement that cannot start leaves the list, and the totals agree with it.
     QCOMPARE(d.ids(), QStringList{"1"});
+    QCOMPARE(d.totals(), QStringList({"1", "1"}));
+    QVERIFY(d.window().isVisible());
 }
 
 QTEST_MAIN(tst_frmxsjl)
