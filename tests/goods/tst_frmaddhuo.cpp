@@ -3,8 +3,10 @@
 #include "SortOptions.h"
 #include "WindowDriver.h"
 #include "frmaddhuo.h"
+#include "frmxiaoshou.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -391,8 +393,8 @@ void tst_frmaddhuo::failedWriteStoresNothing()
     QCOMPARE(e.goods(), 2);
 }
 
-// New goods are at once goods like any other: the goods query finds them and the purchase
-// receipt books stock onto them.
+// New goods are at once goods like any other: the goods query finds them, the purchase
+// receipt books stock onto them and the sales window sells them.
 void tst_frmaddhuo::addedGoodsFoundAndBooked()
 {
     Entry e;
@@ -409,6 +411,21 @@ void tst_frmaddhuo::addedGoodsFoundAndBooked()
     const ResultSet rs = e.row("NZ100");
     QCOMPARE(exact(rs.value(0, "hNum")), exact(8.0));
     QCOMPARE(exact(rs.value(0, "jiecun")), exact(100.0));
+
+    frmxiaoshou sales(e.d.shop.ctx);
+    sales.show();
+    const auto box = [&](int i) { return sales.findChild<QLineEdit*>(QStringLiteral("txt(%1)").arg(i)); };
+    box(0)->setText(QStringLiteral("nz100"));
+    QTest::keyClick(box(0), Qt::Key_Return);
+    box(3)->setText(QStringLiteral("20"));
+    box(4)->setText(QStringLiteral("3"));
+    QTest::mouseClick(sales.findChild<QPushButton*>("cmdjisuan"), Qt::LeftButton);
+    QTest::mouseClick(sales.findChild<QPushButton*>("cmdcun"), Qt::LeftButton);
+    QCOMPARE(e.d.shop.dialogs.lastText(), QStringLiteral("保存成功!"));
+    QCOMPARE(e.d.shop.scalar("select xLirun from xiaoshoujilu where xNo = 'nz100'").toDouble(), 22.5);
+    const ResultSet sold = e.row("NZ100");
+    QCOMPARE(exact(sold.value(0, "hNum")), exact(5.0));
+    QCOMPARE(exact(sold.value(0, "jiecun")), exact(62.5));
 }
 
 QTEST_MAIN(tst_frmaddhuo)
