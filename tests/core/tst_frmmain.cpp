@@ -126,8 +126,14 @@ void tst_frmmain::everyOpenerKeyIsAMenuEntry()
     TestShop shop;
     frmmain window(shop.ctx, {});
     const QStringList entries = window.entryNames();
-    for (const auto& [name, opener] : ShopWindows(shop.ctx))
+    const WindowOpeners openers = ShopWindows(shop.ctx);
+    for (const auto& [name, opener] : openers)
         QVERIFY2(entries.contains(name), qPrintable(name));
+    // And the other way round: every entry but the main window's own opens a window.
+    const QStringList own = {MenuEntry::Quit, MenuEntry::Calculator, MenuEntry::Notepad, MenuEntry::Maker,
+                             MenuEntry::Version};
+    for (const QString& name : entries)
+        QVERIFY2(own.contains(name) || openers.count(name) == 1, qPrintable(name));
 }
 
 void tst_frmmain::failureInAWindowIsShownAndTheProgramGoesOn_data()
@@ -181,7 +187,7 @@ void tst_frmmain::entriesOpenTheirWindows()
     window.RefreshOperatorDisplay();
     window.entry("jhd")->trigger();
     QCOMPARE(opened, (QStringList{"jhd", "frmmain"}));
-    window.entry("glyh")->trigger(); // not built yet: a notice, no crash
+    window.entry("glyh")->trigger(); // an entry without an opener: a notice, no crash
     QCOMPARE(shop.dialogs.shown.size(), 1);
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("信息提示"));
 }
