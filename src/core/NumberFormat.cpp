@@ -81,6 +81,13 @@ bool IsNumberText(const QString& text)
     return !number.isEmpty() && consumed == plain.size() && std::isfinite(std::strtod(number.constData(), nullptr));
 }
 
+QString EngineNumberText(QString text)
+{
+    text.replace(u'D', u'E');
+    text.replace(u'd', u'e');
+    return text;
+}
+
 QString NumberText(double value)
 {
     return NumberText(value, QLocale().decimalPoint());

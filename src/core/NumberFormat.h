@@ -11,6 +11,10 @@ double LeadingNumber(const QString& text);
 // True when the whole text, less blanks, is one number as LeadingNumber reads it, and finite.
 bool IsNumberText(const QString& text);
 
+// An entry box's number (already proven by IsNumberText) in a form the engine converts:
+// the boxes also take a D exponent ("1D3"), the engine only E.
+QString EngineNumberText(QString text);
+
 // The general number form: at most 15 significant digits, no trailing zeros, no digit
 // grouping, exponent form (1E+15, 1E-05) from 1e15 up and below 1e-4; -0 is written 0.
 QString NumberText(double value);

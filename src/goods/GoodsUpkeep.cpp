@@ -2,19 +2,7 @@
 
 #include "Columns.h"
 #include "Database.h"
-
-namespace {
-
-// The boxes accept a D exponent ("1D3") as the entry boxes do; the engine converts only
-// E forms to numbers.
-QString engineNumberText(QString text)
-{
-    text.replace(u'D', u'E');
-    text.replace(u'd', u'e');
-    return text;
-}
-
-} // namespace
+#include "NumberFormat.h"
 
 ResultSet GoodsGridRow(const Database& db, qint64 id)
 {
@@ -31,7 +19,7 @@ SaveOutcome SaveGoodsDetails(Database& db, qint64 id, const GoodsDetails& d)
     const int changed =
         db.exec(QStringLiteral("update Huopin set hNo = ?, hLeibie = ?, hName = ?, hGuige = ?, hDanwei = ?, "
                                "hPinpai = ?, hNum = ?, hRukujia = ?, hBak = ? where ID = ?"),
-                {d.number, d.category, d.name, d.spec, d.unit, d.brand, engineNumberText(d.quantity),
-                 engineNumberText(d.price), d.remark, id});
+                {d.number, d.category, d.name, d.spec, d.unit, d.brand, EngineNumberText(d.quantity),
+                 EngineNumberText(d.price), d.remark, id});
     return changed ? SaveOutcome::Saved : SaveOutcome::Gone;
 }

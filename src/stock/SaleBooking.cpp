@@ -1,6 +1,7 @@
 #include "SaleBooking.h"
 
 #include "Database.h"
+#include "NumberFormat.h"
 
 BookingOutcome BookSale(Database& db, const SaleEntry& entry)
 {

@@ -16,13 +16,6 @@ BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::func
     return BookingOutcome::Booked;
 }
 
-QString EngineNumberText(QString text)
-{
-    text.replace(u'D', u'E');
-    text.replace(u'd', u'e');
-    return text;
-}
-
 QString StoredNumber(double value)
 {
     return NumberText(value, QStringLiteral("."));

@@ -15,9 +15,5 @@ enum class BookingOutcome { Booked, UnknownGoods };
 // that throws (DbError) leaves nothing stored either.
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write);
 
-// An entry box's number (already proven by IsNumberText) in a form the engine converts:
-// the boxes also take a D exponent ("1D3"), the engine only E.
-QString EngineNumberText(QString text);
-
 // A computed figure as it is stored: its general form, so that 0.1 + 0.2 is kept as 0.3.
 QString StoredNumber(double value);
