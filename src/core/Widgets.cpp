@@ -3,8 +3,11 @@
 #include "AppContext.h"
 #include "LinkLabel.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -36,6 +39,29 @@ QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, co
     return label;
 }
 
+QLineEdit* NamedTextBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QComboBox* NamedEditableList(QWidget* parent, const QString& name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+QGroupBox* NamedFrame(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
 QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -50,6 +76,18 @@ bool IsEnterKey(const QEvent* event)
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsNonDecimalKey(const QKeyEvent* event)
+{
+    if (IsEnterKey(event) || event->key() == Qt::Key_Backspace)
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString typed = event->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint())
+        return false;
+    return !QStringLiteral("0123456789.").contains(typed.at(0));
 }
 
 LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour)

@@ -4,9 +4,13 @@
 #include <QStringList>
 
 class QWidget;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QEvent;
+class QKeyEvent;
 class LinkLabel;
 struct AppContext;
 
@@ -20,12 +24,27 @@ QStringList FontFamiliesFor(const QString& family, const QString& systemFamily);
 QLabel* NamedLabel(QWidget* parent, const QString& name, const QString& text, const QString& family = {},
                    double points = 0);
 
+// A text box named for tests.
+QLineEdit* NamedTextBox(QWidget* parent, const QString& name);
+
+// An editable drop-down list named for tests. Its items mirror a table, so Enter never adds
+// what was typed to them.
+QComboBox* NamedEditableList(QWidget* parent, const QString& name);
+
+// A frame (group box) named for tests, with an optional caption.
+QGroupBox* NamedFrame(QWidget* parent, const QString& name, const QString& caption = {});
+
 // A button named for tests. It never acts as the default button: Enter follows each
 // window's own key rules.
 QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption);
 
 // True for a key press of Enter or Return.
 bool IsEnterKey(const QEvent* event);
+
+// A key filter for boxes that take digits and "." only: true when the key types anything
+// else. Enter (the box's Enter rule), Backspace and keys that type nothing (Tab, arrows,
+// shortcuts such as Ctrl+V) pass.
+bool IsNonDecimalKey(const QKeyEvent* event);
 
 // The home-page link: red or blue underlined text that opens the address in a browser.
 LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour);

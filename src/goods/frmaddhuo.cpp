@@ -11,65 +11,26 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QLineEdit* textBox(QWidget* parent, const QString& name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QComboBox* listBox(QWidget* parent, const QString& name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    // The lists mirror their tables; Enter must not grow them with whatever was typed.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-// True when a key must not reach the price box: of the typed characters only digits and
-// "." get through. Enter (the box's Enter rule), Backspace and keys that type nothing
-// (Tab, arrows, shortcuts such as Ctrl+V) keep working.
-bool priceKeyFiltered(const QKeyEvent* event)
-{
-    if (IsEnterKey(event) || event->key() == Qt::Key_Backspace)
-        return false;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString typed = event->text();
-    if (typed.size() != 1 || !typed.at(0).isPrint())
-        return false;
-    return !QStringLiteral("0123456789.").contains(typed.at(0));
-}
-
-} // namespace
-
 frmaddhuo::frmaddhuo(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmaddhuo"), QStringLiteral("添加货品资料"), parent)
 {
-    auto* Frame1 = new QGroupBox(QStringLiteral("主要信息"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("主要信息"));
     // Created in reading order, which is also the Tab order.
-    cmb[0] = listBox(Frame1, QStringLiteral("cmb(0)"));
-    txthNo = textBox(Frame1, QStringLiteral("txthNo"));
-    txthGuige = textBox(Frame1, QStringLiteral("txthGuige"));
-    cmb[1] = listBox(Frame1, QStringLiteral("cmb(1)"));
-    txthName = textBox(Frame1, QStringLiteral("txthName"));
-    cmb[2] = listBox(Frame1, QStringLiteral("cmb(2)"));
-    txthNum = textBox(Frame1, QStringLiteral("txthNum"));
-    txtRukujia = textBox(Frame1, QStringLiteral("txtRukujia"));
-    txtbak = textBox(this, QStringLiteral("txtbak"));
+    cmb[0] = NamedEditableList(Frame1, QStringLiteral("cmb(0)"));
+    txthNo = NamedTextBox(Frame1, QStringLiteral("txthNo"));
+    txthGuige = NamedTextBox(Frame1, QStringLiteral("txthGuige"));
+    cmb[1] = NamedEditableList(Frame1, QStringLiteral("cmb(1)"));
+    txthName = NamedTextBox(Frame1, QStringLiteral("txthName"));
+    cmb[2] = NamedEditableList(Frame1, QStringLiteral("cmb(2)"));
+    txthNum = NamedTextBox(Frame1, QStringLiteral("txthNum"));
+    txtRukujia = NamedTextBox(Frame1, QStringLiteral("txtRukujia"));
+    txtbak = NamedTextBox(this, QStringLiteral("txtbak"));
 
-    auto* Frame2 = new QGroupBox(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* Frame2 = NamedFrame(this, QStringLiteral("Frame2"));
     cmdadd = NamedButton(Frame2, QStringLiteral("cmdadd"), QStringLiteral("添加(&M)"));
     cmdqing = NamedButton(Frame2, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
     cmdclose = NamedButton(Frame2, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
@@ -83,7 +44,7 @@ frmaddhuo::frmaddhuo(AppContext& ctx, QWidget* parent)
     };
     for (const auto& [box, next] : enterOrder)
         enterMovesTo(box, next);
-    filterKeys(txtRukujia, priceKeyFiltered);
+    filterKeys(txtRukujia, IsNonDecimalKey);
 
     auto* fields = new QGridLayout(Frame1);
     const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {

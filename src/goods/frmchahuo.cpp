@@ -4,7 +4,6 @@
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "SortOptionBox.h"
-#include "SortOptions.h"
 #include "Text.h"
 #include "Widgets.h"
 
@@ -14,36 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QComboBox* optionList(QWidget* parent, const QString& name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(false);
-    AddSortOptions(box);
-    return box;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-const QString& columnOf(const QComboBox* box)
-{
-    return SortOptions.at(size_t(std::max(box->currentIndex(), 0))).column;
-}
-
-} // namespace
-
 frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmchahuo"), QStringLiteral("货品查询"), parent)
 {
-    QGroupBox* Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
-    cmbCha = optionList(Frame1, QStringLiteral("cmbCha"));
+    QGroupBox* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
+    cmbCha = SortOptionList(Frame1, QStringLiteral("cmbCha"));
     txtCha = new QLineEdit(Frame1);
     txtCha->setObjectName(QStringLiteral("txtCha"));
     txtCha->setMinimumWidth(200);
@@ -55,14 +29,14 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent)
     searchLine->addWidget(cmdcha);
     searchLine->addWidget(cmdQuan);
 
-    QGroupBox* Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("选择排序"));
-    cmbPaixu = optionList(Frame2, QStringLiteral("cmbPaixu"));
+    QGroupBox* Frame2 = NamedFrame(this, QStringLiteral("Frame2"), QStringLiteral("选择排序"));
+    cmbPaixu = SortOptionList(Frame2, QStringLiteral("cmbPaixu"));
     cmdPaixu = NamedButton(Frame2, QStringLiteral("cmdPaixu"), QStringLiteral("排序(&P)"));
     auto* sortLine = new QHBoxLayout(Frame2);
     sortLine->addWidget(cmbPaixu);
     sortLine->addWidget(cmdPaixu);
 
-    QGroupBox* Frame3 = frame(this, QStringLiteral("Frame3"), QStringLiteral("搜索结果"));
+    QGroupBox* Frame3 = NamedFrame(this, QStringLiteral("Frame3"), QStringLiteral("搜索结果"));
     Grid1 = new ResultGrid(Frame3);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(820, 340);
@@ -105,7 +79,7 @@ bool frmchahuo::load(const std::function<ResultSet()>& query)
 
 void frmchahuo::search()
 {
-    const QString column = columnOf(cmbCha);
+    const QString column = SelectedColumn(cmbCha);
     const QString text = TrimBlanks(txtCha->text());
     if (load([&] { return SearchGoods(ctx_.database(), column, text); })) {
         listing_ = Listing::Search;
@@ -128,7 +102,7 @@ void frmchahuo::clearList()
 
 void frmchahuo::sortList()
 {
-    const QString order = columnOf(cmbPaixu);
+    const QString order = SelectedColumn(cmbPaixu);
     switch (listing_) {
     case Listing::Empty:
         break; // nothing listed, nothing to sort

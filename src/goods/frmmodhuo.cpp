@@ -24,23 +24,6 @@ namespace {
 const QString NoticeTitle = QStringLiteral("提示信息");
 constexpr int numberColumn = 2; // 货品编号 in the maintenance list
 
-QLineEdit* textBox(QWidget* parent, const QString& name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QComboBox* listBox(QWidget* parent, const QString& name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    // The lists mirror their tables; Enter must not grow them with whatever was typed.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
 QString trimmed(const QLineEdit* box)
 {
     return TrimBlanks(box->text());
@@ -57,16 +40,15 @@ frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmmodhuo"), QStringLiteral("修改货品资料详单"), parent), list_(list)
 {
     // Created in reading order, which is also the Tab order.
-    auto* Frame1 = new QGroupBox(QStringLiteral("主要信息"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    cmb[0] = listBox(Frame1, QStringLiteral("cmb(0)"));
-    txthNo = textBox(Frame1, QStringLiteral("txthNo"));
-    txthGuige = textBox(Frame1, QStringLiteral("txthGuige"));
-    cmb[1] = listBox(Frame1, QStringLiteral("cmb(1)"));
-    txthName = textBox(Frame1, QStringLiteral("txthName"));
-    cmb[2] = listBox(Frame1, QStringLiteral("cmb(2)"));
-    txthNum = textBox(Frame1, QStringLiteral("txthNum"));
-    txtRukujia = textBox(Frame1, QStringLiteral("txtRukujia"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("主要信息"));
+    cmb[0] = NamedEditableList(Frame1, QStringLiteral("cmb(0)"));
+    txthNo = NamedTextBox(Frame1, QStringLiteral("txthNo"));
+    txthGuige = NamedTextBox(Frame1, QStringLiteral("txthGuige"));
+    cmb[1] = NamedEditableList(Frame1, QStringLiteral("cmb(1)"));
+    txthName = NamedTextBox(Frame1, QStringLiteral("txthName"));
+    cmb[2] = NamedEditableList(Frame1, QStringLiteral("cmb(2)"));
+    txthNum = NamedTextBox(Frame1, QStringLiteral("txthNum"));
+    txtRukujia = NamedTextBox(Frame1, QStringLiteral("txtRukujia"));
     auto* fields = new QGridLayout(Frame1);
     const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
         fields->addWidget(NamedLabel(Frame1, label, caption), row, column * 2, Qt::AlignRight);
@@ -83,19 +65,18 @@ frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
     fields->setColumnMinimumWidth(1, 170);
     fields->setColumnMinimumWidth(3, 170);
 
-    txtbak = textBox(this, QStringLiteral("txtbak"));
+    txtbak = NamedTextBox(this, QStringLiteral("txtbak"));
     auto* remarkLine = new QHBoxLayout;
     remarkLine->addWidget(NamedLabel(this, "Label9", "备注:"));
     remarkLine->addWidget(txtbak, 1);
 
-    auto* Frame2 = new QGroupBox(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* Frame2 = NamedFrame(this, QStringLiteral("Frame2"));
     cmbSelect = new QComboBox(Frame2);
     cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
     cmbSelect->setEditable(false);
     cmbSelect->addItem(QStringLiteral("按货品编号"));
     cmbSelect->setCurrentIndex(0);
-    txtCha = textBox(Frame2, QStringLiteral("txtCha"));
+    txtCha = NamedTextBox(Frame2, QStringLiteral("txtCha"));
     cmdCha = NamedButton(Frame2, QStringLiteral("cmdCha"), QStringLiteral("查找(&F)"));
     cmdsave = NamedButton(Frame2, QStringLiteral("cmdsave"), QStringLiteral("保存(&S)"));
     cmdqing = NamedButton(Frame2, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));

@@ -5,7 +5,6 @@
 #include "GoodsUpkeep.h"
 #include "ResultGrid.h"
 #include "SortOptionBox.h"
-#include "SortOptions.h"
 #include "Text.h"
 #include "Widgets.h"
 #include "frmmodhuo.h"
@@ -16,29 +15,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
 const QString NoticeTitle = QStringLiteral("提示信息");
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
 
 } // namespace
 
 frmxiugai::frmxiugai(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmxiugai"), QStringLiteral("货品资料修改"), parent)
 {
-    QGroupBox* Frame1 = frame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
-    cmbCha = new QComboBox(Frame1);
-    cmbCha->setObjectName(QStringLiteral("cmbCha"));
-    cmbCha->setEditable(false);
-    AddSortOptions(cmbCha);
+    QGroupBox* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
+    cmbCha = SortOptionList(Frame1, QStringLiteral("cmbCha"));
     txtCha = new QLineEdit(Frame1);
     txtCha->setObjectName(QStringLiteral("txtCha"));
     txtCha->setMinimumWidth(200);
@@ -54,7 +42,7 @@ frmxiugai::frmxiugai(AppContext& ctx, QWidget* parent)
     cmdDel = NamedButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除(&D)"));
     cmdClose = NamedButton(this, QStringLiteral("cmdClose"), QStringLiteral("关闭(&C)"));
 
-    QGroupBox* Frame2 = frame(this, QStringLiteral("Frame2"), QStringLiteral("搜索结果"));
+    QGroupBox* Frame2 = NamedFrame(this, QStringLiteral("Frame2"), QStringLiteral("搜索结果"));
     Grid1 = new ResultGrid(Frame2);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(820, 340);
@@ -94,7 +82,7 @@ QString frmxiugai::currentKey() const
 
 void frmxiugai::search()
 {
-    const QString& column = SortOptions.at(size_t(std::max(cmbCha->currentIndex(), 0))).column;
+    const QString& column = SelectedColumn(cmbCha);
     LoadGrid(*Grid1, [&] { return SearchGoods(ctx_.database(), column, TrimBlanks(txtCha->text())); });
 }
 

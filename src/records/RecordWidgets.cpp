@@ -7,13 +7,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 QDateEdit* DatePicker(QWidget* parent, const QString& name)
 {
     auto* picker = new QDateEdit(QDate::currentDate(), parent);

@@ -11,9 +11,8 @@ class QWidget;
 class ResultGrid;
 class ResultSet;
 
-// What the record windows share: a frame, a date picker on today, the "搜" button, and
-// the grid's value under a cell.
-QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption);
+// What the record windows share: a date picker on today, the "搜" button, and the grid's
+// value under a cell.
 QDateEdit* DatePicker(QWidget* parent, const QString& name);
 QPushButton* SearchButton(QWidget* parent, const QString& name);
 QVariant GridValue(const ResultGrid& grid, int row, int column);

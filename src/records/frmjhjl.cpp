@@ -22,7 +22,7 @@ const QString NoticeTitle = QStringLiteral("提示信息");
 frmjhjl::frmjhjl(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmjhjl"), QStringLiteral("进货记录"), parent)
 {
-    QGroupBox* Frame1 = Frame(this, QStringLiteral("Frame1"), QStringLiteral("显示结果"));
+    QGroupBox* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("显示结果"));
     Grid1 = new ResultGrid(Frame1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(760, 330);

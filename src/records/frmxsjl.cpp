@@ -32,7 +32,7 @@ QLabel* figure(QWidget* parent, const QString& name)
 frmxsjl::frmxsjl(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmxsjl"), QStringLiteral("销售记录"), parent)
 {
-    QGroupBox* Frame1 = Frame(this, QStringLiteral("Frame1"), QStringLiteral("显示结果"));
+    QGroupBox* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("显示结果"));
     Grid1 = new ResultGrid(Frame1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(860, 330);
@@ -49,7 +49,7 @@ frmxsjl::frmxsjl(AppContext& ctx, QWidget* parent)
     totals->addWidget(NamedLabel(this, QStringLiteral("Label4"), QStringLiteral("元")));
     totals->addStretch();
 
-    QGroupBox* Frame2 = Frame(this, QStringLiteral("Frame2"), QStringLiteral("查询销售记录"));
+    QGroupBox* Frame2 = NamedFrame(this, QStringLiteral("Frame2"), QStringLiteral("查询销售记录"));
     dtp = DatePicker(Frame2, QStringLiteral("dtp"));
     dtp1 = DatePicker(Frame2, QStringLiteral("dtp1"));
     cmdsou2 = SearchButton(Frame2, QStringLiteral("cmdsou2"));

@@ -16,8 +16,7 @@
 frmchakanku::frmchakanku(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmchakanku"), QStringLiteral("查看库存"), parent)
 {
-    auto* Frame1 = new QGroupBox(QStringLiteral("显示结果"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("显示结果"));
     Grid1 = new ResultGrid(Frame1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(560, 380);

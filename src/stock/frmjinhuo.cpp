@@ -14,52 +14,29 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-QLineEdit* textBox(QWidget* parent, const QString& name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QComboBox* listBox(QWidget* parent, const QString& name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    // The lists mirror their tables; Enter must not grow them with whatever was typed.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-} // namespace
 
 frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmjinhuo"), QStringLiteral("进货单"), parent)
 {
     // Created in reading order, which is also the Tab order.
-    txthNo = textBox(this, QStringLiteral("txthNo"));
-    txthName = textBox(this, QStringLiteral("txthName"));
-    cmb[0] = listBox(this, QStringLiteral("cmb(0)"));
-    cmb[1] = listBox(this, QStringLiteral("cmb(1)"));
-    txthGuige = textBox(this, QStringLiteral("txthGuige"));
-    cmb[2] = listBox(this, QStringLiteral("cmb(2)"));
-    txthNum = textBox(this, QStringLiteral("txthNum"));
-    txtRukujia = textBox(this, QStringLiteral("txtRukujia"));
+    txthNo = NamedTextBox(this, QStringLiteral("txthNo"));
+    txthName = NamedTextBox(this, QStringLiteral("txthName"));
+    cmb[0] = NamedEditableList(this, QStringLiteral("cmb(0)"));
+    cmb[1] = NamedEditableList(this, QStringLiteral("cmb(1)"));
+    txthGuige = NamedTextBox(this, QStringLiteral("txthGuige"));
+    cmb[2] = NamedEditableList(this, QStringLiteral("cmb(2)"));
+    txthNum = NamedTextBox(this, QStringLiteral("txthNum"));
+    txtRukujia = NamedTextBox(this, QStringLiteral("txtRukujia"));
     dt = new QDateEdit(QDate::currentDate(), this);
     dt->setObjectName(QStringLiteral("dt"));
     dt->setCalendarPopup(true);
-    txthRen = textBox(this, QStringLiteral("txthRen"));
-    txtbak = textBox(this, QStringLiteral("txtbak"));
+    txthRen = NamedTextBox(this, QStringLiteral("txthRen"));
+    txtbak = NamedTextBox(this, QStringLiteral("txtbak"));
 
-    auto* Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"));
     cmdadd = NamedButton(Frame1, QStringLiteral("cmdadd"), QStringLiteral("添加(&M)"));
     cmdqing = NamedButton(Frame1, QStringLiteral("cmdqing"), QStringLiteral("清空(&Q)"));
     cmdclose = NamedButton(Frame1, QStringLiteral("cmdclose"), QStringLiteral("关闭(&C)"));
@@ -75,7 +52,7 @@ frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent)
     connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
     onEnterIfFilled(txthNo, [this] { lookUpGoods(); });
     enterMovesTo(txthNum, txthRen);
-    filterKeys(txthNum, [this](QKeyEvent* key) { return quantityKeyFiltered(key); });
+    filterKeys(txthNum, IsNonDecimalKey);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(NamedLabel(this, "Label1", "进货单", "隶书", 21.75), 0, 0, 1, 4, Qt::AlignCenter);
@@ -108,23 +85,6 @@ void frmjinhuo::firstShow()
         cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
         cmb[i]->setCurrentIndex(-1);
     }
-}
-
-// True when the key must not reach the quantity box.
-bool frmjinhuo::quantityKeyFiltered(QKeyEvent* event)
-{
-    if (IsEnterKey(event))
-        return false; // the Enter rule of the box
-    if (event->key() == Qt::Key_Backspace)
-        return false;
-    // Only typed characters are judged: navigation keys and shortcuts (Tab, Ctrl+V, …) carry
-    // no text, a control character or a command modifier, and must keep working.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString typed = event->text();
-    if (typed.size() != 1 || !typed.at(0).isPrint())
-        return false;
-    return !QStringLiteral("0123456789.").contains(typed.at(0));
 }
 
 void frmjinhuo::lookUpGoods()

@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 struct AppContext;
@@ -25,7 +24,6 @@ protected:
     void firstShow() override;
 
 private:
-    bool quantityKeyFiltered(QKeyEvent* event);
 
     QLineEdit* txthNo;
     QLineEdit* txthName;

@@ -8,7 +8,6 @@
 #include "ResultGrid.h"
 #include "SaleBooking.h"
 #include "SortOptionBox.h"
-#include "SortOptions.h"
 #include "StockQueries.h"
 #include "Text.h"
 #include "Widgets.h"
@@ -28,16 +27,6 @@ namespace {
 enum Box { Number, Name, CostPrice, SalePrice, Quantity, Stock };
 
 const QString DeleteTitle = QStringLiteral("提示信息");
-
-QComboBox* editableList(QWidget* parent, const QString& name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    // The lists mirror their tables; Enter must not grow them with whatever was typed.
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
 
 QLabel* resultLabel(QWidget* parent, const QString& name)
 {
@@ -67,8 +56,8 @@ void frmxiaoshou::buildUpperHalf()
         txt[i] = new QLineEdit(this);
         txt[i]->setObjectName(QStringLiteral("txt(%1)").arg(i));
     }
-    cmbleibie = editableList(this, QStringLiteral("cmbleibie"));
-    cmbdanwei = editableList(this, QStringLiteral("cmbdanwei"));
+    cmbleibie = NamedEditableList(this, QStringLiteral("cmbleibie"));
+    cmbdanwei = NamedEditableList(this, QStringLiteral("cmbdanwei"));
     cmdjisuan = NamedButton(this, QStringLiteral("cmdjisuan"), QStringLiteral("计算(&J)"));
     cmdcun = NamedButton(this, QStringLiteral("cmdcun"), QStringLiteral("存入数据库(&S)"));
     cmdqingkong = NamedButton(this, QStringLiteral("cmdqingkong"), QStringLiteral("清空(&Q)"));
@@ -96,10 +85,7 @@ void frmxiaoshou::buildLowerHalf()
     Grid1 = new ResultGrid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(820, 260);
-    cmbCha = new QComboBox(this);
-    cmbCha->setObjectName(QStringLiteral("cmbCha"));
-    cmbCha->setEditable(false);
-    AddSortOptions(cmbCha);
+    cmbCha = SortOptionList(this, QStringLiteral("cmbCha"));
     txtCha = new QLineEdit(this);
     txtCha->setObjectName(QStringLiteral("txtCha"));
     txtCha->setMinimumWidth(180);
@@ -143,8 +129,7 @@ QLayout* frmxiaoshou::fieldGrid()
 
 QWidget* frmxiaoshou::resultFrame()
 {
-    auto* results = new QGroupBox(this);
-    results->setObjectName(QStringLiteral("Frame1"));
+    auto* results = NamedFrame(this, QStringLiteral("Frame1"));
     auto* lines = new QGridLayout(results);
     const auto result = [&](int row, const char* label, const char* caption, QLabel* value) {
         lines->addWidget(NamedLabel(results, label, caption), row, 0, Qt::AlignRight);
@@ -159,8 +144,7 @@ QWidget* frmxiaoshou::resultFrame()
 
 QWidget* frmxiaoshou::listFrame()
 {
-    auto* frame = new QGroupBox(QStringLiteral("显示结果"), this);
-    frame->setObjectName(QStringLiteral("Frame2"));
+    auto* frame = NamedFrame(this, QStringLiteral("Frame2"), QStringLiteral("显示结果"));
     auto* box = new QVBoxLayout(frame);
     box->addWidget(Grid1);
     return frame;
@@ -335,7 +319,7 @@ void frmxiaoshou::clearFields()
 void frmxiaoshou::search()
 {
     const QString text = TrimBlanks(txtCha->text());
-    const QString& column = SortOptions.at(size_t(std::max(cmbCha->currentIndex(), 0))).column;
+    const QString& column = SelectedColumn(cmbCha);
     guard([&] { LoadGrid(*Grid1, [&] { return SearchGoods(ctx_.database(), column, text); }); });
 }
 

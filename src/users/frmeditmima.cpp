@@ -20,8 +20,7 @@
 frmeditmima::frmeditmima(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmeditmima"), QStringLiteral("密码修改"), parent)
 {
-    auto* Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"));
     cmbcaozuoyuan = new QComboBox(Frame1);
     cmbcaozuoyuan->setObjectName(QStringLiteral("cmbcaozuoyuan"));
     cmbcaozuoyuan->setEditable(false);

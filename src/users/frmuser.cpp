@@ -28,8 +28,7 @@ const QString AdminRights = QStringLiteral("管理员");
 frmuser::frmuser(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmuser"), QStringLiteral("用户管理"), parent)
 {
-    auto* Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"));
     Grid1 = new ResultGrid(Frame1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setFixedSize(330, 220);

@@ -22,8 +22,7 @@ frmzx::frmzx(AppContext& ctx, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setEscapeCloses(false);
 
-    auto* Frame1 = new QGroupBox(QStringLiteral("具体信息"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("具体信息"));
     listyonghu = new QListWidget(Frame1);
     listyonghu->setObjectName(QStringLiteral("listyonghu"));
     listyonghu->setSelectionMode(QAbstractItemView::SingleSelection);
