@@ -1,9 +1,9 @@
 #include "frmaddhuo.h"
 
 #include "AppContext.h"
+#include "GoodsBoxes.h"
 #include "NewGoods.h"
 #include "NumberFormat.h"
-#include "ParameterLists.h"
 #include "Text.h"
 #include "Widgets.h"
 
@@ -18,16 +18,7 @@
 frmaddhuo::frmaddhuo(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmaddhuo"), QStringLiteral("添加货品资料"), parent)
 {
-    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("主要信息"));
-    // Created in reading order, which is also the Tab order.
-    cmb[0] = NamedEditableList(Frame1, QStringLiteral("cmb(0)"));
-    txthNo = NamedTextBox(Frame1, QStringLiteral("txthNo"));
-    txthGuige = NamedTextBox(Frame1, QStringLiteral("txthGuige"));
-    cmb[1] = NamedEditableList(Frame1, QStringLiteral("cmb(1)"));
-    txthName = NamedTextBox(Frame1, QStringLiteral("txthName"));
-    cmb[2] = NamedEditableList(Frame1, QStringLiteral("cmb(2)"));
-    txthNum = NamedTextBox(Frame1, QStringLiteral("txthNum"));
-    txtRukujia = NamedTextBox(Frame1, QStringLiteral("txtRukujia"));
+    QGroupBox* Frame1 = makeGoodsBoxes(this);
     txtbak = NamedTextBox(this, QStringLiteral("txtbak"));
 
     auto* Frame2 = NamedFrame(this, QStringLiteral("Frame2"));
@@ -46,21 +37,6 @@ frmaddhuo::frmaddhuo(AppContext& ctx, QWidget* parent)
         enterMovesTo(box, next);
     filterKeys(txtRukujia, IsNonDecimalKey);
 
-    auto* fields = new QGridLayout(Frame1);
-    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
-        fields->addWidget(NamedLabel(Frame1, label, caption), row, column * 2, Qt::AlignRight);
-        fields->addWidget(box, row, column * 2 + 1);
-    };
-    pair(0, 0, "Label1", "货品类别:", cmb[0]);
-    pair(0, 1, "Label2", "货品编码:", txthNo);
-    pair(1, 0, "Label3", "货品规格:", txthGuige);
-    pair(1, 1, "Label4", "货品单位:", cmb[1]);
-    pair(2, 0, "Label5", "货品名称:", txthName);
-    pair(2, 1, "Label6", "货品品牌:", cmb[2]);
-    pair(3, 0, "Label7", "货品数量:", txthNum);
-    pair(3, 1, "Label8", "入库价:", txtRukujia);
-    fields->setColumnMinimumWidth(1, 170);
-    fields->setColumnMinimumWidth(3, 170);
 
     auto* buttons = new QHBoxLayout(Frame2);
     buttons->addStretch();
@@ -79,12 +55,7 @@ frmaddhuo::frmaddhuo(AppContext& ctx, QWidget* parent)
 
 void frmaddhuo::firstShow()
 {
-    const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
-    for (size_t i = 0; i < cmb.size(); ++i) {
-        cmb[i]->clear();
-        cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
-        cmb[i]->setCurrentIndex(-1);
-    }
+    fillGoodsLists(ctx_.database());
 }
 
 void frmaddhuo::refuse(const QString& text, QWidget* box, const QString& title)
@@ -133,12 +104,8 @@ void frmaddhuo::addGoods()
 
 void frmaddhuo::clearFields()
 {
-    for (QComboBox* box : cmb) {
-        box->setCurrentIndex(-1);
-        box->clearEditText();
-    }
-    for (QLineEdit* box : {txthNo, txthGuige, txthName, txthNum, txtRukujia, txtbak})
-        box->clear();
+    clearGoodsBoxes();
+    txtbak->clear();
 }
 
 void OpenGoodsEntry(AppContext& ctx, QWidget* parent)

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "GoodsBoxes.h"
 #include "ShopDialog.h"
-
-#include <array>
 
 class QComboBox;
 class QLineEdit;
@@ -11,7 +10,7 @@ struct AppContext;
 
 // The goods entry window: all attributes of new goods, checked, stored with the opening
 // stock and its value. Stays open for the next goods.
-class frmaddhuo : public ShopDialog {
+class frmaddhuo : public ShopDialog, private GoodsBoxes {
     Q_OBJECT
 public:
     explicit frmaddhuo(AppContext& ctx, QWidget* parent = nullptr);
@@ -25,12 +24,6 @@ protected:
 private:
     void refuse(const QString& text, QWidget* box, const QString& title);
 
-    std::array<QComboBox*, 3> cmb; // category, unit, brand: cmb(0) to cmb(2)
-    QLineEdit* txthNo;
-    QLineEdit* txthGuige;
-    QLineEdit* txthName;
-    QLineEdit* txthNum;
-    QLineEdit* txtRukujia;
     QLineEdit* txtbak;
     QPushButton* cmdadd;
     QPushButton* cmdqing;

@@ -1,16 +1,15 @@
 #include "frmmodhuo.h"
 
 #include "AppContext.h"
+#include "GoodsBoxes.h"
 #include "GoodsQueries.h"
 #include "GoodsUpkeep.h"
 #include "NumberFormat.h"
-#include "ParameterLists.h"
 #include "ResultGrid.h"
 #include "Text.h"
 #include "Widgets.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,31 +38,7 @@ QString trimmed(const QComboBox* box)
 frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmmodhuo"), QStringLiteral("修改货品资料详单"), parent), list_(list)
 {
-    // Created in reading order, which is also the Tab order.
-    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("主要信息"));
-    cmb[0] = NamedEditableList(Frame1, QStringLiteral("cmb(0)"));
-    txthNo = NamedTextBox(Frame1, QStringLiteral("txthNo"));
-    txthGuige = NamedTextBox(Frame1, QStringLiteral("txthGuige"));
-    cmb[1] = NamedEditableList(Frame1, QStringLiteral("cmb(1)"));
-    txthName = NamedTextBox(Frame1, QStringLiteral("txthName"));
-    cmb[2] = NamedEditableList(Frame1, QStringLiteral("cmb(2)"));
-    txthNum = NamedTextBox(Frame1, QStringLiteral("txthNum"));
-    txtRukujia = NamedTextBox(Frame1, QStringLiteral("txtRukujia"));
-    auto* fields = new QGridLayout(Frame1);
-    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
-        fields->addWidget(NamedLabel(Frame1, label, caption), row, column * 2, Qt::AlignRight);
-        fields->addWidget(box, row, column * 2 + 1);
-    };
-    pair(0, 0, "Label1", "货品类别:", cmb[0]);
-    pair(0, 1, "Label2", "货品编码:", txthNo);
-    pair(1, 0, "Label3", "货品规格:", txthGuige);
-    pair(1, 1, "Label4", "货品单位:", cmb[1]);
-    pair(2, 0, "Label5", "货品名称:", txthName);
-    pair(2, 1, "Label6", "货品品牌:", cmb[2]);
-    pair(3, 0, "Label7", "货品数量:", txthNum);
-    pair(3, 1, "Label8", "入库价:", txtRukujia);
-    fields->setColumnMinimumWidth(1, 170);
-    fields->setColumnMinimumWidth(3, 170);
+    QGroupBox* Frame1 = makeGoodsBoxes(this);
 
     txtbak = NamedTextBox(this, QStringLiteral("txtbak"));
     auto* remarkLine = new QHBoxLayout;
@@ -109,11 +84,7 @@ frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
 
 void frmmodhuo::firstShow()
 {
-    const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
-    for (size_t i = 0; i < cmb.size(); ++i) {
-        cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
-        cmb[i]->setCurrentIndex(-1);
-    }
+    fillGoodsLists(ctx_.database());
     // Once the window is up, so that a goods gone meanwhile is reported over it.
     QTimer::singleShot(0, this, [this] { guard([this] { findPicked(); }); });
 }
@@ -220,10 +191,6 @@ void frmmodhuo::save()
 
 void frmmodhuo::clearFields()
 {
-    for (QLineEdit* box : {txthNo, txthName, txthGuige, txthNum, txtRukujia, txtbak})
-        box->clear();
-    for (QComboBox* box : cmb) {
-        box->setCurrentIndex(-1);
-        box->clearEditText();
-    }
+    clearGoodsBoxes();
+    txtbak->clear();
 }

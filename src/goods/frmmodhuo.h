@@ -1,8 +1,7 @@
 #pragma once
 
+#include "GoodsBoxes.h"
 #include "ShopDialog.h"
-
-#include <array>
 
 class QComboBox;
 class QLineEdit;
@@ -12,7 +11,7 @@ struct AppContext;
 
 // The goods detail editor: one goods row in boxes, saved over the stored row by its ID.
 // Opened by the maintenance list only, whose grid's current row names the goods shown first.
-class frmmodhuo : public ShopDialog {
+class frmmodhuo : public ShopDialog, private GoodsBoxes {
     Q_OBJECT
     Q_PROPERTY(QString Id READ id WRITE setId)
 public:
@@ -41,12 +40,6 @@ private:
     const ResultGrid& list_;
     QString id_;
 
-    std::array<QComboBox*, 3> cmb; // category, unit, brand: cmb(0) to cmb(2)
-    QLineEdit* txthNo;
-    QLineEdit* txthGuige;
-    QLineEdit* txthName;
-    QLineEdit* txthNum;
-    QLineEdit* txtRukujia;
     QLineEdit* txtbak;
     QComboBox* cmbSelect;
     QLineEdit* txtCha;

@@ -4,7 +4,7 @@
 #include "EntryChecks.h"
 #include "GoodsQueries.h"
 #include "NumberFormat.h"
-#include "ParameterLists.h"
+#include "GoodsBoxes.h"
 #include "PurchaseBooking.h"
 #include "Text.h"
 #include "Widgets.h"
@@ -81,10 +81,8 @@ frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent)
 void frmjinhuo::firstShow()
 {
     const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
-    for (size_t i = 0; i < cmb.size(); ++i) {
-        cmb[i]->addItems(ParameterValues(ctx_.database(), lists[i]));
-        cmb[i]->setCurrentIndex(-1);
-    }
+    for (size_t i = 0; i < cmb.size(); ++i)
+        FillParameterList(cmb[i], ctx_.database(), lists[i]);
 }
 
 void frmjinhuo::lookUpGoods()

@@ -4,7 +4,7 @@
 #include "EntryChecks.h"
 #include "GoodsQueries.h"
 #include "NumberFormat.h"
-#include "ParameterLists.h"
+#include "GoodsBoxes.h"
 #include "ResultGrid.h"
 #include "SaleBooking.h"
 #include "SortOptionBox.h"
@@ -188,11 +188,8 @@ void frmxiaoshou::firstShow()
 
 void frmxiaoshou::fillLists()
 {
-    for (auto [box, list] : {std::pair{cmbleibie, ParameterList::Category}, std::pair{cmbdanwei, ParameterList::Unit}}) {
-        box->clear();
-        box->addItems(ParameterValues(ctx_.database(), list));
-        box->setCurrentIndex(-1);
-    }
+    FillParameterList(cmbleibie, ctx_.database(), ParameterList::Category);
+    FillParameterList(cmbdanwei, ctx_.database(), ParameterList::Unit);
 }
 
 QString frmxiaoshou::entry(int box) const
