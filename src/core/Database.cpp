@@ -103,10 +103,12 @@ public:
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
     Kind columnKind(int i) const;
-    // Appends column i of the current row to result, in its own type.
-    void appendColumn(int i, Kind kind, ResultSet& result) const;
-    // The same value as appendColumn stores, for a reader that keeps no result.
-    QVariant columnValue(int i, Kind kind) const;
+    // The result's field names and the kind of each, read once per statement.
+    std::pair<QStringList, std::vector<Kind>> fields() const;
+    // Hands column i of the current row to sink in its own type: sink.null(), integer(),
+    // real(), boolean(), date(), text(utf8, bytes) or blob(). A query stores it in the
+    // result's typed columns; a row-by-row reader makes a QVariant of it.
+    template <class Sink> void readColumn(int i, Kind kind, Sink& sink) const;
 
 private:
     int bindOne(int index, const QVariant& v);
@@ -174,25 +176,35 @@ Statement::Kind Statement::columnKind(int i) const
     return Kind::Plain;
 }
 
-void Statement::appendColumn(int i, Kind kind, ResultSet& result) const
+std::pair<QStringList, std::vector<Statement::Kind>> Statement::fields() const
+{
+    std::pair<QStringList, std::vector<Kind>> out;
+    for (int i = 0; i < columnCount(); ++i) {
+        out.first << columnName(i);
+        out.second.push_back(columnKind(i));
+    }
+    return out;
+}
+
+template <class Sink> void Statement::readColumn(int i, Kind kind, Sink& sink) const
 {
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:
-        result.appendNull();
+        sink.null();
         break;
     case SQLITE_INTEGER:
         if (kind == Kind::Boolean)
-            result.appendBoolean(sqlite3_column_int64(stmt_, i) != 0);
+            sink.boolean(sqlite3_column_int64(stmt_, i) != 0);
         else if (kind == Kind::Real)
-            result.appendReal(double(sqlite3_column_int64(stmt_, i)));
+            sink.real(double(sqlite3_column_int64(stmt_, i)));
         else
-            result.appendInteger(sqlite3_column_int64(stmt_, i));
+            sink.integer(sqlite3_column_int64(stmt_, i));
         break;
     case SQLITE_FLOAT:
-        result.appendReal(sqlite3_column_double(stmt_, i));
+        sink.real(sqlite3_column_double(stmt_, i));
         break;
     case SQLITE_BLOB:
-        result.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)));
+        sink.blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)));
         break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
@@ -200,42 +212,38 @@ void Statement::appendColumn(int i, Kind kind, ResultSet& result) const
         if (kind == Kind::Date) {
             const QDate date = isoDate(text, bytes);
             if (date.isValid()) {
-                result.appendDate(date);
+                sink.date(date);
                 break;
             }
         }
-        result.appendText(text, bytes);
+        sink.text(text, bytes);
     }
     }
 }
 
-QVariant Statement::columnValue(int i, Kind kind) const
-{
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        if (kind == Kind::Boolean)
-            return QVariant(sqlite3_column_int64(stmt_, i) != 0);
-        if (kind == Kind::Real)
-            return QVariant(double(sqlite3_column_int64(stmt_, i)));
-        return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt_, i));
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        const int bytes = sqlite3_column_bytes(stmt_, i);
-        if (kind == Kind::Date) {
-            const QDate date = isoDate(text, bytes);
-            if (date.isValid())
-                return date;
-        }
-        return QString::fromUtf8(text, bytes);
-    }
-    }
-}
+// Values go straight into the result's typed columns.
+struct ResultSink {
+    ResultSet& result;
+    void null() { result.appendNull(); }
+    void integer(qint64 v) { result.appendInteger(v); }
+    void real(double v) { result.appendReal(v); }
+    void boolean(bool v) { result.appendBoolean(v); }
+    void date(QDate v) { result.appendDate(v); }
+    void text(const char* utf8, int bytes) { result.appendText(utf8, bytes); }
+    void blob(QByteArray v) { result.append(v); }
+};
+
+// The same values as a query stores, one at a time, for a reader that keeps no result.
+struct VariantSink {
+    QVariant value;
+    void null() { value = QVariant(); }
+    void integer(qint64 v) { value = QVariant(v); }
+    void real(double v) { value = QVariant(v); }
+    void boolean(bool v) { value = QVariant(v); }
+    void date(QDate v) { value = QVariant(v); }
+    void text(const char* utf8, int bytes) { value = QString::fromUtf8(utf8, bytes); }
+    void blob(QByteArray v) { value = std::move(v); }
+};
 
 QVariant fromSqlValue(sqlite3_value* v)
 {
@@ -385,17 +393,12 @@ ResultSet Database::query(const QString& sql, const Params& params) const
     Statement st(db_, sql);
     st.bind(params);
     BeforeNextRead::run();
-    const int columns = st.columnCount();
-    QStringList names;
-    std::vector<Statement::Kind> kinds;
-    for (int i = 0; i < columns; ++i) {
-        names << st.columnName(i);
-        kinds.push_back(st.columnKind(i));
-    }
+    const auto [names, kinds] = st.fields();
     ResultSet result(names);
+    ResultSink sink{result};
     while (st.step())
-        for (int i = 0; i < columns; ++i)
-            st.appendColumn(i, kinds[size_t(i)], result);
+        for (size_t i = 0; i < kinds.size(); ++i)
+            st.readColumn(int(i), kinds[i], sink);
     return result;
 }
 
@@ -405,20 +408,17 @@ void Database::forEachRow(const QString& sql, const Params& params,
 {
     Statement st(db_, sql);
     st.bind(params);
-    const int columns = st.columnCount();
-    QStringList fieldNames;
-    std::vector<Statement::Kind> kinds;
-    for (int i = 0; i < columns; ++i) {
-        fieldNames << st.columnName(i);
-        kinds.push_back(st.columnKind(i));
-    }
+    const auto [fieldNames, kinds] = st.fields();
     names(fieldNames);
     QVariantList values;
-    values.reserve(columns);
+    values.reserve(qsizetype(kinds.size()));
+    VariantSink sink;
     while (st.step()) {
         values.clear();
-        for (int i = 0; i < columns; ++i)
-            values.append(st.columnValue(i, kinds[size_t(i)]));
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            st.readColumn(int(i), kinds[i], sink);
+            values.append(std::move(sink.value));
+        }
         if (!row(values))
             return;
     }
