@@ -4,6 +4,7 @@
 #include "LinkLabel.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +61,12 @@ QGroupBox* NamedFrame(QWidget* parent, const QString& name, const QString& capti
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(name);
     return box;
+}
+
+void AddLabelledBox(QGridLayout* grid, int row, int pair, const char* name, const char* caption, QWidget* box)
+{
+    grid->addWidget(NamedLabel(box->parentWidget(), name, caption), row, pair * 2, Qt::AlignRight);
+    grid->addWidget(box, row, pair * 2 + 1);
 }
 
 QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption)

@@ -5,6 +5,7 @@
 
 class QWidget;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,10 @@ QComboBox* NamedEditableList(QWidget* parent, const QString& name);
 
 // A frame (group box) named for tests, with an optional caption.
 QGroupBox* NamedFrame(QWidget* parent, const QString& name, const QString& caption = {});
+
+// A caption and its box side by side in row of grid: the label (named for tests, right
+// aligned) in column 2 * pair, the box in the column after it.
+void AddLabelledBox(QGridLayout* grid, int row, int pair, const char* name, const char* caption, QWidget* box);
 
 // A button named for tests. It never acts as the default button: Enter follows each
 // window's own key rules.

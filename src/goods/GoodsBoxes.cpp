@@ -28,18 +28,14 @@ QGroupBox* GoodsBoxes::makeGoodsBoxes(QWidget* window)
     txtRukujia = NamedTextBox(Frame1, QStringLiteral("txtRukujia"));
 
     auto* fields = new QGridLayout(Frame1);
-    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
-        fields->addWidget(NamedLabel(Frame1, label, caption), row, column * 2, Qt::AlignRight);
-        fields->addWidget(box, row, column * 2 + 1);
-    };
-    pair(0, 0, "Label1", "货品类别:", cmb[0]);
-    pair(0, 1, "Label2", "货品编码:", txthNo);
-    pair(1, 0, "Label3", "货品规格:", txthGuige);
-    pair(1, 1, "Label4", "货品单位:", cmb[1]);
-    pair(2, 0, "Label5", "货品名称:", txthName);
-    pair(2, 1, "Label6", "货品品牌:", cmb[2]);
-    pair(3, 0, "Label7", "货品数量:", txthNum);
-    pair(3, 1, "Label8", "入库价:", txtRukujia);
+    AddLabelledBox(fields, 0, 0, "Label1", "货品类别:", cmb[0]);
+    AddLabelledBox(fields, 0, 1, "Label2", "货品编码:", txthNo);
+    AddLabelledBox(fields, 1, 0, "Label3", "货品规格:", txthGuige);
+    AddLabelledBox(fields, 1, 1, "Label4", "货品单位:", cmb[1]);
+    AddLabelledBox(fields, 2, 0, "Label5", "货品名称:", txthName);
+    AddLabelledBox(fields, 2, 1, "Label6", "货品品牌:", cmb[2]);
+    AddLabelledBox(fields, 3, 0, "Label7", "货品数量:", txthNum);
+    AddLabelledBox(fields, 3, 1, "Label8", "入库价:", txtRukujia);
     fields->setColumnMinimumWidth(1, 170);
     fields->setColumnMinimumWidth(3, 170);
     return Frame1;

@@ -55,20 +55,16 @@ frmlookxs::frmlookxs(AppContext& ctx, const ResultGrid& sales, QWidget* parent)
     cmbdanwei = shownText(this, QStringLiteral("cmbdanwei"));
 
     auto* grid = new QGridLayout(this);
-    const auto pair = [&](int row, int column, const char* name, const char* caption, QWidget* box) {
-        grid->addWidget(NamedLabel(this, name, caption), row, column * 2, Qt::AlignRight);
-        grid->addWidget(box, row, column * 2 + 1);
-    };
-    pair(0, 0, "Label1", "销售序号:", txt[0]);
-    pair(0, 1, "Label2", "销售时间:", dt);
-    pair(1, 0, "Label3", "货品编号:", txt[1]);
-    pair(1, 1, "Label4", "货品名:", txt[2]);
-    pair(2, 0, "Label5", "货品类别:", cmbleibie);
-    pair(2, 1, "Label6", "成本单价:", txt[3]);
-    pair(3, 0, "Label7", "销售单价:", txt[4]);
-    pair(3, 1, "Label8", "销售量:", txt[5]);
+    AddLabelledBox(grid, 0, 0, "Label1", "销售序号:", txt[0]);
+    AddLabelledBox(grid, 0, 1, "Label2", "销售时间:", dt);
+    AddLabelledBox(grid, 1, 0, "Label3", "货品编号:", txt[1]);
+    AddLabelledBox(grid, 1, 1, "Label4", "货品名:", txt[2]);
+    AddLabelledBox(grid, 2, 0, "Label5", "货品类别:", cmbleibie);
+    AddLabelledBox(grid, 2, 1, "Label6", "成本单价:", txt[3]);
+    AddLabelledBox(grid, 3, 0, "Label7", "销售单价:", txt[4]);
+    AddLabelledBox(grid, 3, 1, "Label8", "销售量:", txt[5]);
     grid->addWidget(cmbdanwei, 3, 4);
-    pair(4, 0, "Label9", "该种货品所得利润:", txt[6]);
+    AddLabelledBox(grid, 4, 0, "Label9", "该种货品所得利润:", txt[6]);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     copyRow(sales);

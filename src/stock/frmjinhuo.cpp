@@ -56,20 +56,16 @@ frmjinhuo::frmjinhuo(AppContext& ctx, QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(NamedLabel(this, "Label1", "进货单", "隶书", 21.75), 0, 0, 1, 4, Qt::AlignCenter);
-    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
-        grid->addWidget(NamedLabel(this, label, caption), row, column * 2, Qt::AlignRight);
-        grid->addWidget(box, row, column * 2 + 1);
-    };
-    pair(1, 0, "Label2", "货品编码:", txthNo);
-    pair(1, 1, "Label3", "货品名称:", txthName);
-    pair(2, 0, "Label4", "货品类别:", cmb[0]);
-    pair(2, 1, "Label5", "货品单位:", cmb[1]);
-    pair(3, 0, "Label6", "货品规格:", txthGuige);
-    pair(3, 1, "Label7", "货品品牌:", cmb[2]);
-    pair(4, 0, "Label8", "进货数量:", txthNum);
-    pair(4, 1, "Label9", "入库价:", txtRukujia);
-    pair(5, 0, "Label10", "进货时间:", dt);
-    pair(5, 1, "Label11", "进货人:", txthRen);
+    AddLabelledBox(grid, 1, 0, "Label2", "货品编码:", txthNo);
+    AddLabelledBox(grid, 1, 1, "Label3", "货品名称:", txthName);
+    AddLabelledBox(grid, 2, 0, "Label4", "货品类别:", cmb[0]);
+    AddLabelledBox(grid, 2, 1, "Label5", "货品单位:", cmb[1]);
+    AddLabelledBox(grid, 3, 0, "Label6", "货品规格:", txthGuige);
+    AddLabelledBox(grid, 3, 1, "Label7", "货品品牌:", cmb[2]);
+    AddLabelledBox(grid, 4, 0, "Label8", "进货数量:", txthNum);
+    AddLabelledBox(grid, 4, 1, "Label9", "入库价:", txtRukujia);
+    AddLabelledBox(grid, 5, 0, "Label10", "进货时间:", dt);
+    AddLabelledBox(grid, 5, 1, "Label11", "进货人:", txthRen);
     grid->addWidget(NamedLabel(this, "Label12", "备注:"), 6, 0, Qt::AlignRight);
     grid->addWidget(txtbak, 6, 1, 1, 3);
     grid->addWidget(Frame1, 7, 0, 1, 4);

@@ -106,22 +106,18 @@ void frmxiaoshou::buildLowerHalf()
 QLayout* frmxiaoshou::fieldGrid()
 {
     auto* fields = new QGridLayout;
-    const auto pair = [&](int row, int column, const char* label, const char* caption, QWidget* box) {
-        fields->addWidget(NamedLabel(this, label, caption), row, column * 2, Qt::AlignRight);
-        fields->addWidget(box, row, column * 2 + 1);
-    };
-    pair(0, 0, "Label2", "时间:", dt);
-    pair(0, 1, "Label3", "货品编号:", txt[Number]);
-    pair(1, 0, "Label4", "货品名:", txt[Name]);
-    pair(1, 1, "Label5", "货品类别:", cmbleibie);
-    pair(2, 0, "Label6", "成本单价:", txt[CostPrice]);
-    pair(2, 1, "Label7", "销售单价:", txt[SalePrice]);
+    AddLabelledBox(fields, 0, 0, "Label2", "时间:", dt);
+    AddLabelledBox(fields, 0, 1, "Label3", "货品编号:", txt[Number]);
+    AddLabelledBox(fields, 1, 0, "Label4", "货品名:", txt[Name]);
+    AddLabelledBox(fields, 1, 1, "Label5", "货品类别:", cmbleibie);
+    AddLabelledBox(fields, 2, 0, "Label6", "成本单价:", txt[CostPrice]);
+    AddLabelledBox(fields, 2, 1, "Label7", "销售单价:", txt[SalePrice]);
     auto* quantity = new QHBoxLayout;
     quantity->addWidget(txt[Quantity], 2);
     quantity->addWidget(cmbdanwei, 1);
     fields->addWidget(NamedLabel(this, "Label8", "销售量:"), 3, 0, Qt::AlignRight);
     fields->addLayout(quantity, 3, 1);
-    pair(3, 1, "Label9", "现有库存量:", txt[Stock]);
+    AddLabelledBox(fields, 3, 1, "Label9", "现有库存量:", txt[Stock]);
     fields->setColumnMinimumWidth(1, 200);
     fields->setColumnMinimumWidth(3, 200);
     return fields;
@@ -131,13 +127,9 @@ QWidget* frmxiaoshou::resultFrame()
 {
     auto* results = NamedFrame(this, QStringLiteral("Frame1"));
     auto* lines = new QGridLayout(results);
-    const auto result = [&](int row, const char* label, const char* caption, QLabel* value) {
-        lines->addWidget(NamedLabel(results, label, caption), row, 0, Qt::AlignRight);
-        lines->addWidget(value, row, 1);
-    };
-    result(0, "Label10", "计算后该种货品库存量:", lblshengliang);
-    result(1, "Label11", "该种货品所得利润:", lbllirun);
-    result(2, "Label12", "该种货品结存金额:", lbljiecun);
+    AddLabelledBox(lines, 0, 0, "Label10", "计算后该种货品库存量:", lblshengliang);
+    AddLabelledBox(lines, 1, 0, "Label11", "该种货品所得利润:", lbllirun);
+    AddLabelledBox(lines, 2, 0, "Label12", "该种货品结存金额:", lbljiecun);
     lines->setColumnStretch(1, 1);
     return results;
 }

@@ -41,14 +41,10 @@ frmeditmima::frmeditmima(AppContext& ctx, QWidget* parent)
     enterMovesOnIfTyped(queren, cmdok);
 
     auto* rows = new QGridLayout(Frame1);
-    const auto row = [&](int r, const char* label, const char* caption, QWidget* box) {
-        rows->addWidget(NamedLabel(Frame1, label, caption), r, 0, Qt::AlignRight);
-        rows->addWidget(box, r, 1);
-    };
-    row(0, "Label1", "用户名：", cmbcaozuoyuan);
-    row(1, "Label2", "旧密码：", oldmima);
-    row(2, "Label3", "新密码：", newmima);
-    row(3, "Label4", "确认码：", queren);
+    AddLabelledBox(rows, 0, 0, "Label1", "用户名：", cmbcaozuoyuan);
+    AddLabelledBox(rows, 1, 0, "Label2", "旧密码：", oldmima);
+    AddLabelledBox(rows, 2, 0, "Label3", "新密码：", newmima);
+    AddLabelledBox(rows, 3, 0, "Label4", "确认码：", queren);
     rows->setColumnMinimumWidth(1, 200);
     rows->setVerticalSpacing(10);
     auto* buttons = new QHBoxLayout;

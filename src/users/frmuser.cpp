@@ -57,13 +57,9 @@ frmuser::frmuser(AppContext& ctx, QWidget* parent)
     enterMovesTo(txtRPass, chkifguanli);
 
     auto* fields = new QGridLayout;
-    const auto row = [&](int r, const char* label, const char* caption, QWidget* box) {
-        fields->addWidget(NamedLabel(Frame1, label, caption), r, 0, Qt::AlignRight);
-        fields->addWidget(box, r, 1);
-    };
-    row(0, "Label2", "用户名：", txtName);
-    row(1, "Label3", "密码：", txtPass);
-    row(2, "Label4", "重复密码：", txtRPass);
+    AddLabelledBox(fields, 0, 0, "Label2", "用户名：", txtName);
+    AddLabelledBox(fields, 1, 0, "Label3", "密码：", txtPass);
+    AddLabelledBox(fields, 2, 0, "Label4", "重复密码：", txtRPass);
     fields->addWidget(chkifguanli, 3, 1);
     fields->setColumnMinimumWidth(1, 160);
     fields->setVerticalSpacing(10);
