@@ -1,12 +1,15 @@
 #include "GoodsBoxes.h"
 
+#include "SortOptionBox.h"
 #include "Widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 void FillParameterList(QComboBox* box, const Database& db, ParameterList list)
 {
@@ -56,4 +59,20 @@ void GoodsBoxes::clearGoodsBoxes()
     }
     for (QLineEdit* box : {txthNo, txthGuige, txthName, txthNum, txtRukujia})
         box->clear();
+}
+
+QGroupBox* GoodsSearchBoxes::makeGoodsSearch(QWidget* window)
+{
+    QGroupBox* Frame1 = NamedFrame(window, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
+    cmbCha = SortOptionList(Frame1, QStringLiteral("cmbCha"));
+    txtCha = NamedTextBox(Frame1, QStringLiteral("txtCha"));
+    txtCha->setMinimumWidth(200);
+    cmdcha = NamedButton(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
+    cmdQuan = NamedButton(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
+    auto* searchLine = new QHBoxLayout(Frame1);
+    searchLine->addWidget(cmbCha);
+    searchLine->addWidget(txtCha, 1);
+    searchLine->addWidget(cmdcha);
+    searchLine->addWidget(cmdQuan);
+    return Frame1;
 }

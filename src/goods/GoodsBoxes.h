@@ -8,6 +8,7 @@ class Database;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Fills a drop-down list with the values of one parameter list, nothing selected.
@@ -28,4 +29,16 @@ struct GoodsBoxes {
     // The three lists from their tables.
     void fillGoodsLists(const Database& db);
     void clearGoodsBoxes();
+};
+
+// The search frame the goods query and the maintenance list share: the column to search,
+// the text, search and all records. Inherited like GoodsBoxes.
+struct GoodsSearchBoxes {
+    QComboBox* cmbCha = nullptr;
+    QLineEdit* txtCha = nullptr;
+    QPushButton* cmdcha = nullptr;
+    QPushButton* cmdQuan = nullptr;
+
+    // The frame "搜索条件" (Frame1) with the four controls in a line.
+    QGroupBox* makeGoodsSearch(QWidget* window);
 };

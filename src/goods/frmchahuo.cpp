@@ -1,6 +1,7 @@
 #include "frmchahuo.h"
 
 #include "AppContext.h"
+#include "GoodsBoxes.h"
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "SortOptionBox.h"
@@ -16,18 +17,7 @@
 frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmchahuo"), QStringLiteral("货品查询"), parent)
 {
-    QGroupBox* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
-    cmbCha = SortOptionList(Frame1, QStringLiteral("cmbCha"));
-    txtCha = new QLineEdit(Frame1);
-    txtCha->setObjectName(QStringLiteral("txtCha"));
-    txtCha->setMinimumWidth(200);
-    cmdcha = NamedButton(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
-    cmdQuan = NamedButton(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
-    auto* searchLine = new QHBoxLayout(Frame1);
-    searchLine->addWidget(cmbCha);
-    searchLine->addWidget(txtCha, 1);
-    searchLine->addWidget(cmdcha);
-    searchLine->addWidget(cmdQuan);
+    QGroupBox* Frame1 = makeGoodsSearch(this);
 
     QGroupBox* Frame2 = NamedFrame(this, QStringLiteral("Frame2"), QStringLiteral("选择排序"));
     cmbPaixu = SortOptionList(Frame2, QStringLiteral("cmbPaixu"));

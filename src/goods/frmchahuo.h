@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResultSet.h"
+#include "GoodsBoxes.h"
 #include "ShopDialog.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ struct AppContext;
 
 // The goods query window: a containment search on one goods column, the whole list, and
 // re-sorting whatever list is shown.
-class frmchahuo : public ShopDialog {
+class frmchahuo : public ShopDialog, private GoodsSearchBoxes {
     Q_OBJECT
 public:
     explicit frmchahuo(AppContext& ctx, QWidget* parent = nullptr);
@@ -29,10 +30,6 @@ private:
 
     bool load(const std::function<ResultSet()>& query);
 
-    QComboBox* cmbCha;
-    QLineEdit* txtCha;
-    QPushButton* cmdcha;
-    QPushButton* cmdQuan;
     QComboBox* cmbPaixu;
     QPushButton* cmdPaixu;
     ResultGrid* Grid1;

@@ -1,6 +1,7 @@
 #include "frmxiugai.h"
 
 #include "AppContext.h"
+#include "GoodsBoxes.h"
 #include "GoodsQueries.h"
 #include "GoodsUpkeep.h"
 #include "ResultGrid.h"
@@ -25,18 +26,7 @@ const QString NoticeTitle = QStringLiteral("提示信息");
 frmxiugai::frmxiugai(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmxiugai"), QStringLiteral("货品资料修改"), parent)
 {
-    QGroupBox* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("搜索条件"));
-    cmbCha = SortOptionList(Frame1, QStringLiteral("cmbCha"));
-    txtCha = new QLineEdit(Frame1);
-    txtCha->setObjectName(QStringLiteral("txtCha"));
-    txtCha->setMinimumWidth(200);
-    cmdcha = NamedButton(Frame1, QStringLiteral("cmdcha"), QStringLiteral("查找(&S)"));
-    cmdQuan = NamedButton(Frame1, QStringLiteral("cmdQuan"), QStringLiteral("全部记录(&A)"));
-    auto* searchLine = new QHBoxLayout(Frame1);
-    searchLine->addWidget(cmbCha);
-    searchLine->addWidget(txtCha, 1);
-    searchLine->addWidget(cmdcha);
-    searchLine->addWidget(cmdQuan);
+    QGroupBox* Frame1 = makeGoodsSearch(this);
 
     cmdModify = NamedButton(this, QStringLiteral("cmdModify"), QStringLiteral("修改(&M)"));
     cmdDel = NamedButton(this, QStringLiteral("cmdDel"), QStringLiteral("删除(&D)"));

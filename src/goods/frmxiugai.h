@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GoodsBoxes.h"
 #include "ShopDialog.h"
 
 class QComboBox;
@@ -10,7 +11,7 @@ struct AppContext;
 
 // The goods maintenance list: finds goods to delete them or to open them in the detail
 // editor, and shows the edited goods afresh when the editor closes.
-class frmxiugai : public ShopDialog {
+class frmxiugai : public ShopDialog, private GoodsSearchBoxes {
     Q_OBJECT
 public:
     explicit frmxiugai(AppContext& ctx, QWidget* parent = nullptr);
@@ -25,10 +26,6 @@ private:
     QString currentKey() const;
     void refreshCurrentRow();
 
-    QComboBox* cmbCha;
-    QLineEdit* txtCha;
-    QPushButton* cmdcha;
-    QPushButton* cmdQuan;
     QPushButton* cmdModify;
     QPushButton* cmdDel;
     QPushButton* cmdClose;
