@@ -1,20 +1,16 @@
 #include "Startup.h"
 
 #include "AppContext.h"
-#include "DbError.h"
+#include "Guard.h"
 
 StartupOutcome OpenDatabase(AppContext& ctx, const StartupSteps& steps)
 {
-    try {
+    const bool opened = Guarded(*ctx.dialogs, nullptr, [&] {
         ctx.openDataFolder();
         if (steps.fillSortOptions)
             steps.fillSortOptions();
-    } catch (const DbError& e) {
-        ShowFailure(*ctx.dialogs, nullptr, e.text());
+    });
+    if (!opened)
         return StartupOutcome::Failed;
-    } catch (const SettingsError& e) {
-        ShowFailure(*ctx.dialogs, nullptr, e.text());
-        return StartupOutcome::Failed;
-    }
     return steps.signIn(ctx) ? StartupOutcome::SignedIn : StartupOutcome::LoginLeft;
 }
