@@ -9,6 +9,7 @@
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
+#include "EngineFloor.h"
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "Schema.h"
@@ -42,7 +43,6 @@
 
 namespace {
 
-volatile double readSink = 0;
 const QString benchKey = QStringLiteral("6b657374726f76612062656e6368206b6579206f662033322062797465732121"); // 64 hex digits
 const QString searchColumn = QStringLiteral("hName");
 const QString searchText = QStringLiteral("衬衫");
@@ -82,12 +82,6 @@ void printSeconds(const char* what, const Samples& s)
 void printRatio(const char* what, const Samples& s)
 {
     std::printf("  %-44s %8.3f     (%.3f – %.3f)\n", what, s.median(), s.low(), s.high());
-}
-
-void check(sqlite3* db, int rc, int expected)
-{
-    if (rc != expected)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
 // Goods with names, categories and prices varied enough that sorting and searching work
@@ -133,43 +127,13 @@ void fillShop(Database& db, int count)
 // The engine alone: prepare, bind, step and read every column in its own type.
 double engineSeconds(const Database& db, const QString& sql, const QString& parameter, long long* rows)
 {
-    sqlite3* h = db.handle();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr), SQLITE_OK);
-    const QByteArray bound = parameter.toUtf8();
+    std::vector<QByteArray> params;
     if (!parameter.isNull())
-        sqlite3_bind_text(st, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
-    const int columns = sqlite3_column_count(st);
-    long long seen = 0;
-    double sum = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++seen;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sum += double(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                sum += sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    check(h, rc, SQLITE_DONE);
-    const double spent = seconds(timer);
-    readSink = sum; // keeps the reads from being optimised away
-    *rows = seen;
-    return spent;
+        params.push_back(parameter.toUtf8());
+    *rows = StepEverything(db.handle(), sql.toUtf8(), params);
+    return seconds(timer);
 }
 
 // A load as a window does it: LoadGrid with the query, then one round of events so the

@@ -4,6 +4,7 @@
 // for the engine's default cache as the program runs it.)
 #include "Database.h"
 #include "DbError.h"
+#include "EngineFloor.h"
 #include "Schema.h"
 #include "Transaction.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 constexpr int rounds = 15;
 const char* const key = "bench-key";
-
-void check(sqlite3* db, int rc, int expected)
-{
-    if (rc != expected)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
-}
 
 // Goods numbers in ASCII, names in Chinese with a number, as in a real shop.
 void fillShop(Database& db, int count)

@@ -3,6 +3,7 @@
 // Usage: bench_newgoods [N ...]   (default 1000000 goods; the file goes in $TMPDIR)
 #include "Database.h"
 #include "DbError.h"
+#include "EngineFloor.h"
 #include "NewGoods.h"
 #include "Schema.h"
 #include "Transaction.h"
@@ -31,12 +32,6 @@ namespace {
 
 constexpr int rounds = 15;     // alternated between the two sides
 constexpr int rowsPerRound = 40;
-
-void check(sqlite3* db, int rc, int expected)
-{
-    if (rc != expected)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
-}
 
 void fillShop(Database& db, int count)
 {

@@ -7,13 +7,14 @@
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
+#include "EngineFloor.h"
+#include "frmxsjl.h"
 #include "HtmlExport.h"
 #include "HtmlTable.h"
 #include "ResultGrid.h"
 #include "SalesRecords.h"
 #include "Schema.h"
 #include "Transaction.h"
-#include "frmxsjl.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -42,7 +43,6 @@
 namespace {
 
 const QString key = QStringLiteral("bench-key");
-volatile double readSink = 0;
 
 // The peak resident size of this process in MiB. Linux keeps it per address space in
 // /proc (getrusage would carry a parent's peak over into a started child); elsewhere the
@@ -65,12 +65,6 @@ double peakMiB()
 #else
     return -1;
 #endif
-}
-
-void check(sqlite3* db, int rc, int expected)
-{
-    if (rc != expected)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
 // A thousand sales a day over about three years, goods numbers and names varied as in a
@@ -117,43 +111,12 @@ void fillSales(Database& db, int count)
 // The engine alone: prepare, bind, step and read every column in its own type.
 double engineSeconds(const Database& db, const SalesQuery& q, long long* rows)
 {
-    sqlite3* h = db.handle();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray sql = q.sql().toUtf8();
-    sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
     std::vector<QByteArray> params;
     for (const QVariant& p : q.params())
         params.push_back(p.toDate().toString(Qt::ISODate).toUtf8());
-    for (size_t i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(st, int(i + 1), params[i].constData(), int(params[i].size()), SQLITE_STATIC);
-    const int columns = sqlite3_column_count(st);
-    long long seen = 0;
-    double sum = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++seen;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sum += double(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                sum += sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    check(h, rc, SQLITE_DONE);
-    readSink = sum;
-    *rows = seen;
+    *rows = StepEverything(db.handle(), q.sql().toUtf8(), params);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 

@@ -9,6 +9,7 @@
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
+#include "EngineFloor.h"
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "SaleBooking.h"
@@ -162,12 +163,6 @@ Spread spreadOf(std::vector<double> v)
 double seconds(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e9;
-}
-
-void check(sqlite3* db, int rc, int expected)
-{
-    if (rc != expected)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
 QString goodsNo(int i)
@@ -387,43 +382,13 @@ void benchBookings(Database& db, int goods, int bookings, const char* what)
 
 // ---- stock view ----
 
-volatile double readSink = 0;
 
 // The engine alone: prepare, step and read every column in its own type.
 double engineSeconds(const Database& db, const QString& sql, long long* rows)
 {
-    sqlite3* h = db.handle();
     QElapsedTimer timer;
     timer.start();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr), SQLITE_OK);
-    const int columns = sqlite3_column_count(st);
-    long long seen = 0;
-    double sum = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++seen;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sum += double(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                sum += sqlite3_column_double(st, c);
-                break;
-            case SQLITE_TEXT:
-                sum += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    check(h, rc, SQLITE_DONE);
-    readSink = sum; // keeps the reads from being optimised away
-    *rows = seen;
+    *rows = StepEverything(db.handle(), sql.toUtf8());
     return seconds(timer);
 }
 

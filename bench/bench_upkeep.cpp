@@ -5,14 +5,15 @@
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
+#include "EngineFloor.h"
+#include "frmchahuo.h"
+#include "frmmodhuo.h"
+#include "frmxiugai.h"
 #include "GoodsUpkeep.h"
 #include "ResultGrid.h"
 #include "Schema.h"
 #include "SortOptions.h"
 #include "Transaction.h"
-#include "frmchahuo.h"
-#include "frmmodhuo.h"
-#include "frmxiugai.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -35,7 +36,6 @@
 
 namespace {
 
-volatile double readSink = 0;
 
 // Every question answered Yes, every notice taken; a bench has no one to click.
 class YesDialogs : public Dialogs {
@@ -49,12 +49,6 @@ public:
     QString saveFileName(QWidget*, const FileDialogSpec&) override { return {}; }
     QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
 };
-
-void check(sqlite3* db, int rc, int expected)
-{
-    if (rc != expected)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
-}
 
 void fillShop(Database& db, int count)
 {
@@ -92,29 +86,9 @@ double engineSearch(const Database& db, const QString& column, const QString& te
     const QByteArray sql = (QStringLiteral("select ") + GoodsGridColumns + QStringLiteral(" from Huopin where ")
                             + column + QStringLiteral(" like '%' || ? || '%' order by ") + column)
                                .toUtf8();
-    const QByteArray param = text.toUtf8();
-    sqlite3* h = db.handle();
     QElapsedTimer timer;
     timer.start();
-    sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
-    sqlite3_bind_text(st, 1, param.constData(), int(param.size()), SQLITE_STATIC);
-    const int columns = sqlite3_column_count(st);
-    long long seen = 0;
-    double sum = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++seen;
-        for (int c = 0; c < columns; ++c)
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                sum += sqlite3_column_bytes(st, c);
-            else
-                sum += sqlite3_column_double(st, c);
-    }
-    sqlite3_finalize(st);
-    check(h, rc, SQLITE_DONE);
-    readSink = sum;
-    *rows = seen;
+    *rows = StepEverything(db.handle(), sql, {text.toUtf8()});
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
