@@ -1,16 +1,13 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QString>
-#include <stdexcept>
 
 // A settings file that cannot be read, with the system's reason.
-class SettingsError : public std::runtime_error {
+class SettingsError : public Failure {
 public:
-    explicit SettingsError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    QString text() const { return text_; }
-
-private:
-    QString text_;
+    using Failure::Failure;
 };
 
 // Installation values, kept in an INI file beside the program. The database password

@@ -57,7 +57,7 @@ public:
     // Rewrites one record row from oneRow, that record read again with the same fields,
     // without reading the others; the current row stays. An empty oneRow (the record is
     // gone) takes the row out as removeRow does. Row 0 and rows outside the records are
-    // ignored; oneRow of other fields or of several records throws DbError.
+    // ignored; oneRow of other fields or of several records throws ProgrammingError.
     void replaceRow(int row, const ResultSet& oneRow);
 
 signals:

@@ -101,6 +101,8 @@ void tst_addadmin::refuses_data()
                                     << true << "密码不能为空" << false;
     QTest::newRow("name too long") << QStringList{"--add-admin", QString(21, u'a'), "--password-stdin"} << pw << true
                                    << "1 到 20 个字符" << false;
+    QTest::newRow("name too long, password to be typed") << QStringList{"--add-admin", QString(21, u'a')} << pw + pw
+                                                         << true << "1 到 20 个字符" << false;
     QTest::newRow("no installation") << QStringList{"--add-admin", "boss"} << pw + pw << false << "不存在" << false;
 }
 

@@ -120,9 +120,11 @@ void tst_setup::refuses_data()
     QTest::newRow("empty password") << admin << QByteArray("  \n") << QStringList{} << "密码不能为空";
     QTest::newRow("name too long") << QStringList{"--admin", QString(21, u'a'), "--password-stdin"}
                                    << QByteArray("pw\n") << QStringList{} << "1 到 20 个字符";
+    QTest::newRow("name too long, password to be typed") << QStringList{"--admin", QString(21, u'a')}
+                                                         << QByteArray("pw\npw\n") << QStringList{} << "1 到 20 个字符";
 }
 
-// Nothing in the folder is changed, and no data file appears.
+// Nothing in the folder is changed, no data file appears, and no password was asked for.
 void tst_setup::refuses()
 {
     QFETCH(QStringList, args);
@@ -136,6 +138,7 @@ void tst_setup::refuses()
     const Run run = setup(dir.path(), args, input);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(reason), qPrintable(run.output));
+    QVERIFY2(!run.output.contains("管理员密码: "), qPrintable(run.output));
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), existing);
     for (const QString& name : existing)
         QCOMPARE(readFile(folder.filePath(name)), contentOf(name));

@@ -405,7 +405,7 @@ void tst_frmxsjl::exportDialogAndMessages()
     const FileDialogSpec spec = dialogs.fileDialogs[0];
     QCOMPARE(spec.title, QStringLiteral("输出HTML文件至"));
     QCOMPARE(spec.folder, QDir(d.shop.folder()).filePath("Export.html"));
-    QCOMPARE(spec.filter, QStringLiteral("Export Files (*.html)"));
+    QCOMPARE(spec.filter, QStringLiteral("Export Files(*.html)"));
     QCOMPARE(spec.defaultSuffix, QStringLiteral("htm"));
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("转成HTML文件成功!"));

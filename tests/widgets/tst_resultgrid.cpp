@@ -340,9 +340,9 @@ void tst_resultgrid::replaceRowRefusesOtherFields()
 {
     addThreeGoods();
     LoadGrid(*grid_, shop_->db().query(allGoods));
-    QVERIFY_THROWS_EXCEPTION(DbError, grid_->replaceRow(1, shop_->db().query(QStringLiteral("select hNo from Huopin "
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, grid_->replaceRow(1, shop_->db().query(QStringLiteral("select hNo from Huopin "
                                                                                             "where hNo = 'B2'"))));
-    QVERIFY_THROWS_EXCEPTION(DbError, grid_->replaceRow(1, shop_->db().query(allGoods)));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, grid_->replaceRow(1, shop_->db().query(allGoods)));
     QCOMPARE(column(noColumn), (QStringList{"A1", "B2", "C3"}));
 }
 

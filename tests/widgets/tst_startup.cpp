@@ -186,7 +186,7 @@ void tst_startup::installationRefusesToOverwrite()
     TestShop shop(true);
     const QString dataFile = QDir(shop.folder()).filePath(Settings::dataFileName());
     const qint64 size = QFileInfo(dataFile).size();
-    QVERIFY_THROWS_EXCEPTION(DbError, CreateInstallation(shop.folder(), "admin", "pw", false));
+    QVERIFY_THROWS_EXCEPTION(SetupRefusal, CreateInstallation(shop.folder(), "admin", "pw", false));
     QCOMPARE(QFileInfo(dataFile).size(), size);
     // The demo shop is still whole and opens with the password kept in the settings.
     QCOMPARE(shop.db().query(QStringLiteral("select * from Huopin")).recordCount(), 12);
