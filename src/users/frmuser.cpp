@@ -186,7 +186,8 @@ void frmuser::deleteOperator()
     const QString name = currentName();
     if (name.isEmpty())
         return; // the blank row of an empty list holds no operator
-    if (name == ctx_.session.operatorName) {
+    // By the key: the signed-in account may have been renamed since, and another given its old name.
+    if (OperatorKey(ctx_.database(), name) == ctx_.session.operatorId) {
         Notice(*ctx_.dialogs, this, QStringLiteral("当前登陆用户不能删除!"));
         return;
     }

@@ -20,6 +20,14 @@ TestShop::TestShop(bool demo)
     FillSortOptions();
 }
 
+void TestShop::signIn(const QString& name)
+{
+    const ResultSet rs = db().query(QStringLiteral("select ID, isguanli from admin where caozuoyuan = ?"), {name});
+    if (rs.isEmpty())
+        throw std::runtime_error("no such operator");
+    ctx.session = {name, rs.value(0, 1).toBool(), rs.value(0, 0).toLongLong()};
+}
+
 void TestShop::addOperator(const QString& name, const QString& password, bool admin)
 {
     AddOperator(db(), name, password, admin);

@@ -15,6 +15,8 @@ public:
     QString folder() const { return dir_.path(); }
     Database& db() { return ctx.database(); }
 
+    // Signs the operator of that name in without a password: the session a sign-in gives.
+    void signIn(const QString& name);
     // Adds an operator with the given password, as the program does.
     void addOperator(const QString& name, const QString& password, bool admin);
     // Adds a goods row; returns its ID.

@@ -44,7 +44,7 @@ struct Switch : WindowDriver<frmzx> {
     {
         shop.addOperator(QStringLiteral("店员"), QStringLiteral("中文密码"), false);
         shop.addOperator(QStringLiteral("boss"), QStringLiteral("bpw"), true);
-        shop.ctx.session = {QStringLiteral("admin"), true};
+        shop.signIn(QStringLiteral("admin"));
         shop.ctx.endProgram = [this] { ++ended; };
         open();
     }
@@ -141,6 +141,8 @@ void tst_frmzx::switchOperator()
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QCOMPARE(d.shop.ctx.session.operatorName, nowSignedIn);
     QCOMPARE(d.shop.ctx.session.isAdmin, nowAdmin);
+    QCOMPARE(d.shop.ctx.session.operatorId,
+             d.shop.scalar(QStringLiteral("select ID from admin where caozuoyuan = ?"), {nowSignedIn}).toLongLong());
     QCOMPARE(d.window().isVisible(), message != Switched);
     QCOMPARE(d.window().result(), message == Switched ? int(QDialog::Accepted) : int(QDialog::Rejected));
     if (message == Failed) {
