@@ -208,7 +208,7 @@ void benchSave(AppContext& ctx, YesDialogs& dialogs, int count, int rounds, cons
     const qint64 id = count / 2;
     ResultGrid list;
     LoadGrid(list, GoodsGridRow(db, id));
-    frmmodhuo editor(ctx, list);
+    frmmodhuo editor(ctx, list.cellText(list.currentRow(), 2)); // the goods number
     editor.show();
     QCoreApplication::processEvents(); // lists and the find of the picked goods
     auto* name = editor.findChild<QLineEdit*>(QStringLiteral("txthName"));

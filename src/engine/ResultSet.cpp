@@ -1,10 +1,6 @@
 #include "ResultSet.h"
 
 #include "Failure.h"
-#include "NumberFormat.h"
-
-#include <QDate>
-#include <QLocale>
 
 ResultSet::ResultSet(QStringList names) : names_(std::move(names)), columns_(size_t(names_.size()))
 {
@@ -49,22 +45,4 @@ void ResultSet::replaceRecord(int record, const ResultSet& oneRow)
                           .arg(fieldCount()).arg(oneRow.recordCount()).arg(oneRow.fieldCount()));
     for (int field = 0; field < fieldCount(); ++field)
         columns_[size_t(field)].replace(record, oneRow.value(0, field));
-}
-
-QString displayText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        return {};
-    case QMetaType::Double:
-        return NumberText(value.toDouble());
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
-    case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
 }

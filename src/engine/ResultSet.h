@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayText.h"
 #include "ResultColumn.h"
 
 #include <QString>
@@ -62,6 +63,3 @@ private:
     std::vector<ResultColumn> columns_;
     int next_ = 0; // the field the next appended value belongs to
 };
-
-// The text a cell shows: null as empty, numbers as NumberText, dates in the short form.
-QString displayText(const QVariant& value);

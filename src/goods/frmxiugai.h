@@ -22,8 +22,6 @@ public:
     void modifyGoods();
 
 private:
-    // The row key of the current grid row; empty on the blank row.
-    QString currentKey() const;
     void refreshCurrentRow();
 
     QPushButton* cmdModify;

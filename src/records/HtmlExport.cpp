@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("提示信息");
-
 // The hourglass from here until the end of the scope.
 class Hourglass {
 public:

@@ -1,6 +1,7 @@
 #include "frmuser.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "OperatorAdmin.h"
 #include "Operators.h"
 #include "PasswordBox.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int boxLength = 20;   // what admin.caozuoyuan holds
 constexpr int longestPassword = 16;
-const QString CheckTitle = QStringLiteral("提示信息");
 const QString AdminRights = QStringLiteral("管理员");
 
 } // namespace
@@ -127,12 +127,6 @@ void frmuser::pickRow(int row)
     chkifguanli->setChecked(Grid1->cellText(row, 2) == AdminRights);
 }
 
-void frmuser::refuse(const QString& text, QLineEdit* box)
-{
-    Notice(*ctx_.dialogs, this, text, CheckTitle);
-    box->setFocus();
-}
-
 void frmuser::addOperator()
 {
     // Every press opens the boxes first, so the first press right after opening reports
@@ -140,16 +134,19 @@ void frmuser::addOperator()
     setBoxesOpen(true, true);
     const QString name = TrimBlanks(txtName->text());
     const QString password = txtPass->text();
-    if (name.isEmpty())
-        return refuse(QStringLiteral("用户名不能为空，请输入用户名。"), txtName);
-    if (password.isEmpty())
-        return refuse(QStringLiteral("密码不能为空，请输入密码。"), txtPass);
-    if (password != txtRPass->text())
-        return refuse(QStringLiteral("您两次输入的密码不一致，请输入密码。"), txtPass);
-    if (password.size() > longestPassword)
-        return refuse(QStringLiteral("密码要求输入1-16个字符，您的密码输入太长，请输入密码。"), txtPass);
-    if (OperatorExists(ctx_.database(), name))
-        return refuse(QStringLiteral("已经存在用户名[%1]，请重新输入。").arg(name), txtName);
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!name.isEmpty(), QStringLiteral("用户名不能为空，请输入用户名。"), txtName, NoticeTitle},
+                       {!password.isEmpty(), QStringLiteral("密码不能为空，请输入密码。"), txtPass, NoticeTitle},
+                       {password == txtRPass->text(), QStringLiteral("您两次输入的密码不一致，请输入密码。"), txtPass,
+                        NoticeTitle},
+                       {password.size() <= longestPassword,
+                        QStringLiteral("密码要求输入1-16个字符，您的密码输入太长，请输入密码。"), txtPass, NoticeTitle}}))
+        return;
+    // Only once the entries pass: a failing engine is reported after them.
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!OperatorExists(ctx_.database(), name),
+                        QStringLiteral("已经存在用户名[%1]，请重新输入。").arg(name), txtName, NoticeTitle}}))
+        return;
     AddOperator(ctx_.database(), name, password, chkifguanli->isChecked());
     fillGrid();
     for (QLineEdit* box : {txtName, txtPass, txtRPass})
@@ -191,7 +188,7 @@ void frmuser::deleteOperator()
         Notice(*ctx_.dialogs, this, QStringLiteral("当前登陆用户不能删除!"));
         return;
     }
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除用户[%1]吗？").arg(name), QStringLiteral("警告")))
+    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除用户[%1]吗？").arg(name), WarningTitle))
         return;
     DeleteOperator(ctx_.database(), name);
     Grid1->removeRow(Grid1->currentRow());
