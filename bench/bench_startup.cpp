@@ -14,7 +14,6 @@
 #include "Md5Hex.h"
 #include "Schema.h"
 #include "Settings.h"
-#include "SortOptions.h"
 #include "Startup.h"
 #include "frmlogin.h"
 
@@ -91,7 +90,7 @@ int child(const QString& mode, const QString& folder, long long mainAt)
         return window.exec() == QDialog::Accepted;
     };
     ctx.folder = folder;
-    OpenDatabase(ctx, {FillSortOptions, signIn});
+    RunStartup(ctx, {signIn});
     if (paint.at == 0)
         return 1;
     std::printf("%lld %lld 0 %lld %lld %lld %lld %lld\n", paint.at, paint.at - mainAt, appAt - mainAt,

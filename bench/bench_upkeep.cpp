@@ -257,7 +257,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    FillSortOptions();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int count = args.size() > 0 ? args[0].toInt() : 1000000;
     const int rounds = args.size() > 1 ? args[1].toInt() : 9;

@@ -2,7 +2,6 @@
 #include "AppContext.h"
 #include "Locale.h"
 #include "Openers.h"
-#include "SortOptions.h"
 #include "Startup.h"
 #include "Widgets.h"
 #include "frmlogin.h"
@@ -21,7 +20,7 @@ int main(int argc, char* argv[])
     ctx.launcher = &launcher;
     ctx.folder = QCoreApplication::applicationDirPath();
 
-    switch (OpenDatabase(ctx, {FillSortOptions, RunLogin})) {
+    switch (RunStartup(ctx, {RunLogin})) {
     case StartupOutcome::Failed:
         return 1; // its message has been shown
     case StartupOutcome::LoginLeft:

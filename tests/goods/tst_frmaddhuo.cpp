@@ -1,6 +1,5 @@
 #include "GoodsQueries.h"
 #include "PurchaseBooking.h"
-#include "SortOptions.h"
 #include "WindowDriver.h"
 #include "frmaddhuo.h"
 #include "frmxiaoshou.h"
@@ -76,11 +75,7 @@ struct Entry {
 class tst_frmaddhuo : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        PinTestLocale();
-        FillSortOptions();
-    }
+    void initTestCase() { PinTestLocale(); }
 
     void openingState();
     void enterOrder_data();

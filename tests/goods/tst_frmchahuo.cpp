@@ -1,5 +1,4 @@
 #include "ResultGrid.h"
-#include "SortOptions.h"
 #include "WindowDriver.h"
 #include "frmchahuo.h"
 

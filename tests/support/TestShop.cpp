@@ -3,7 +3,6 @@
 #include "Installation.h"
 #include "Locale.h"
 #include "Operators.h"
-#include "SortOptions.h"
 
 #include <QCoreApplication>
 #include <stdexcept>
@@ -17,7 +16,6 @@ TestShop::TestShop(bool demo)
     ctx.openDataFolder();
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
-    FillSortOptions();
 }
 
 void TestShop::signIn(const QString& name)

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 // A fresh installation in a temporary folder, opened as the program opens it (settings,
-// shared connection, sort options), with scripted dialogs and a fake launcher. The
+// shared connection), with scripted dialogs and a fake launcher. The
 // administrator is "admin" with password "pw".
 class TestShop {
 public:

@@ -33,12 +33,12 @@ struct Outcome {
 Outcome start(AppContext& ctx, const QString& folder, bool signIn = true)
 {
     Outcome out;
-    const StartupSteps steps{[&] { out.steps << "sort"; }, [&](AppContext&) {
-                                 out.steps << "login";
-                                 return signIn;
-                             }};
+    const StartupSteps steps{[&](AppContext&) {
+        out.steps << "login";
+        return signIn;
+    }};
     ctx.folder = folder;
-    out.result = OpenDatabase(ctx, steps);
+    out.result = RunStartup(ctx, steps);
     return out;
 }
 
@@ -164,7 +164,7 @@ void tst_startup::successRunsTheStepsInOrder()
     ctx.dialogs = &shop.dialogs;
     const Outcome out = start(ctx, shop.folder());
     QCOMPARE(out.result, StartupOutcome::SignedIn);
-    QCOMPARE(out.steps, (QStringList{"sort", "login"}));
+    QCOMPARE(out.steps, QStringList{"login"});
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(ctx.database().query(QStringLiteral("select caozuoyuan from admin")).value(0, 0).toString(),
              QStringLiteral("admin"));
