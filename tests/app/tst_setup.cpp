@@ -2,10 +2,10 @@
 #include "Md5Hex.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "SetupProgram.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,29 +20,12 @@ private slots:
     void refuses();
     void killedSetupLeavesNoHalfInstallation_data();
     void killedSetupLeavesNoHalfInstallation();
-
-private:
-    struct Run {
-        int exitCode;
-        QString output;
-    };
-    static Run setup(const QString& folder, const QStringList& args, const QByteArray& input);
 };
-
-tst_setup::Run tst_setup::setup(const QString& folder, const QStringList& args, const QByteArray& input)
-{
-    QProcess p;
-    p.start(QStringLiteral(SETUP_PROGRAM), QStringList{"--folder", folder} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
 
 void tst_setup::makesAnInstallationThatOpens()
 {
     QTemporaryDir dir;
-    const Run run = setup(dir.path(), {"--admin", "店长", "--password-stdin"}, "  开店 1 \n");
+    const SetupRun run = RunSetup(dir.path(), {"--admin", "店长", "--password-stdin"}, "  开店 1 \n");
     QCOMPARE(run.exitCode, 0);
     const Settings settings = Settings::load(QDir(dir.path()).filePath(Settings::fileName()));
     QVERIFY(!run.output.contains(settings.databasePassword));
@@ -58,7 +41,7 @@ void tst_setup::makesAnInstallationThatOpens()
 void tst_setup::demoShopIsConsistent()
 {
     QTemporaryDir dir;
-    QCOMPARE(setup(dir.path(), {"--admin", "admin", "--password-stdin", "--demo"}, "pw\n").exitCode, 0);
+    QCOMPARE(RunSetup(dir.path(), {"--admin", "admin", "--password-stdin", "--demo"}, "pw\n").exitCode, 0);
     const Settings settings = Settings::load(QDir(dir.path()).filePath(Settings::fileName()));
     const Database db = OpenDataFile(QDir(dir.path()).filePath(Settings::dataFileName()), settings.databasePassword);
     const ResultSet goods = db.query(QStringLiteral("select hNo, hNum, hRukujia, jiecun from Huopin"));
@@ -135,7 +118,7 @@ void tst_setup::refuses()
     const QDir folder(dir.path());
     for (const QString& name : existing)
         writeFile(folder.filePath(name), contentOf(name));
-    const Run run = setup(dir.path(), args, input);
+    const SetupRun run = RunSetup(dir.path(), args, input);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(reason), qPrintable(run.output));
     QVERIFY2(!run.output.contains("管理员密码: "), qPrintable(run.output));

@@ -1,3 +1,4 @@
+#include "GridReaders.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmchahuo.h"
@@ -90,11 +91,7 @@ void tst_frmchahuo::cleanup()
 
 QStringList tst_frmchahuo::listed() const
 {
-    QStringList out;
-    for (int r = 1; r < grid()->rows(); ++r)
-        if (!grid()->cellText(r, 0).isEmpty())
-            out << grid()->cellText(r, noColumn);
-    return out;
+    return RecordColumn(*grid(), noColumn);
 }
 
 void tst_frmchahuo::openingState()

@@ -31,11 +31,7 @@ struct Editor {
 
     Editor()
     {
-        for (const char* name : {"男装", "女装"})
-            d.shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
-        d.shop.db().exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
-        for (const char* name : {"北屿", "跃岭", "溪禾"})
-            d.shop.db().exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
+        d.shop.addListValues({"男装", "女装"}, {"件"}, {"北屿", "跃岭", "溪禾"});
         a01 = d.shop.addGoods("A01", 10, 12.5, QStringLiteral("纯棉T恤"));
         b02 = d.shop.addGoods("B02", 3, 99, QStringLiteral("外套"));
         d.shop.db().exec(QStringLiteral("insert into Huopin (hNo) values ('BARE')"));

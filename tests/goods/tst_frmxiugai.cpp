@@ -1,3 +1,4 @@
+#include "GridReaders.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmmodhuo.h"
@@ -38,29 +39,10 @@ struct List {
     }
 
     ResultGrid* grid() { return d.get<ResultGrid>("Grid1"); }
-    QStringList listed()
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            if (!grid()->cellText(r, 0).isEmpty())
-                out << grid()->cellText(r, noColumn);
-        return out;
-    }
-    int rowOf(const QString& no)
-    {
-        for (int r = 1; r < grid()->rows(); ++r)
-            if (grid()->cellText(r, noColumn) == no)
-                return r;
-        return -1;
-    }
+    QStringList listed() { return RecordColumn(*grid(), noColumn); }
+    int rowOf(const QString& no) { return GridRowOf(*grid(), noColumn, no); }
     void pick(const QString& no) { grid()->setCurrentRow(rowOf(no)); }
-    QStringList row(int r)
-    {
-        QStringList out;
-        for (int c = 0; c < grid()->columns(); ++c)
-            out << grid()->cellText(r, c);
-        return out;
-    }
+    QStringList row(int r) { return GridRowCells(*grid(), r); }
     int goods() { return d.shop.scalar(QStringLiteral("select count(*) from Huopin")).toInt(); }
 };
 

@@ -1,3 +1,4 @@
+#include "GridReaders.h"
 #include "HtmlExport.h"
 #include "RecordsFixture.h"
 #include "ResultGrid.h"
@@ -32,13 +33,7 @@ struct Records : WindowDriver<frmxsjl> {
     explicit Records(bool admin = true) { shop.ctx.session = {QStringLiteral("admin"), admin}; }
 
     ResultGrid* grid() { return get<ResultGrid>(QStringLiteral("Grid1")); }
-    QStringList column(int c)
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            out << grid()->cellText(r, c);
-        return out;
-    }
+    QStringList column(int c) { return GridColumn(*grid(), c); }
     QStringList ids() { return column(0); }
     QString label(const char* name) { return get<QLabel>(QString::fromLatin1(name))->text(); }
     QStringList totals() { return {label("lblrecord"), label("lbllirun")}; }

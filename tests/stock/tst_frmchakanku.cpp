@@ -1,3 +1,4 @@
+#include "GridReaders.h"
 #include "Openers.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -20,13 +21,7 @@ struct StockView : WindowDriver<frmchakanku> {
             shop.addGoods(QString::fromUtf8(no), 4, 2.5);
     }
     ResultGrid* grid() { return get<ResultGrid>("Grid1"); }
-    QStringList listed()
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            out << grid()->cellText(r, noColumn);
-        return out;
-    }
+    QStringList listed() { return GridColumn(*grid(), noColumn); }
     void search(const QString& text)
     {
         box("txtcha")->setText(text);

@@ -3,6 +3,7 @@
 #include "Installation.h"
 #include "Locale.h"
 #include "Operators.h"
+#include "ParameterLists.h"
 
 #include <QCoreApplication>
 #include <stdexcept>
@@ -29,6 +30,16 @@ void TestShop::signIn(const QString& name)
 void TestShop::addOperator(const QString& name, const QString& password, bool admin)
 {
     AddOperator(db(), name, password, admin);
+}
+
+void TestShop::addListValues(const QStringList& categories, const QStringList& units, const QStringList& brands)
+{
+    for (const QString& value : categories)
+        AddParameterValue(db(), ParameterList::Category, value);
+    for (const QString& value : units)
+        AddParameterValue(db(), ParameterList::Unit, value);
+    for (const QString& value : brands)
+        AddParameterValue(db(), ParameterList::Brand, value);
 }
 
 qint64 TestShop::addGoods(const QString& no, double num, double price, const QString& name)

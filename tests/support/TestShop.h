@@ -19,6 +19,9 @@ public:
     void signIn(const QString& name);
     // Adds an operator with the given password, as the program does.
     void addOperator(const QString& name, const QString& password, bool admin);
+    // Adds the values to the three parameter lists, each list in the order given, as the
+    // parameter window adds them.
+    void addListValues(const QStringList& categories, const QStringList& units = {}, const QStringList& brands = {});
     // Adds a goods row; returns its ID.
     qint64 addGoods(const QString& no, double num, double price, const QString& name = QStringLiteral("T恤"));
     // The first value of a statement's first row, for checking what was stored.

@@ -1,3 +1,4 @@
+#include "GridReaders.h"
 #include "Md5Hex.h"
 #include "Openers.h"
 #include "Operators.h"
@@ -61,17 +62,7 @@ struct Users : WindowDriver<frmuser> {
     ResultGrid* grid() { return get<ResultGrid>("Grid1"); }
     QCheckBox* flag() { return get<QCheckBox>("chkifguanli"); }
     // The grid as the operator sees it, header row first, a row a line.
-    QStringList gridLines()
-    {
-        QStringList lines;
-        for (int r = 0; r < grid()->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < grid()->columns(); ++c)
-                cells << grid()->cellText(r, c);
-            lines << cells.join(u'|');
-        }
-        return lines;
-    }
+    QStringList gridLines() { return GridLines(*grid()); }
     void clickRow(int row)
     {
         const QRect cell = grid()->visualRect(grid()->model()->index(row - 1, 1));

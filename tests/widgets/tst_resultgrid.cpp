@@ -1,5 +1,6 @@
 #include "Columns.h"
 #include "DbError.h"
+#include "GridReaders.h"
 #include "ResultGrid.h"
 #include "TestShop.h"
 
@@ -85,10 +86,7 @@ void tst_resultgrid::addThreeGoods()
 // The texts of one field from row 1 down.
 QStringList tst_resultgrid::column(int field) const
 {
-    QStringList out;
-    for (int r = 1; r < grid_->rows(); ++r)
-        out << grid_->cellText(r, field);
-    return out;
+    return GridColumn(*grid_, field);
 }
 
 void tst_resultgrid::emptyResultShowsHeaderAndBlankRow()
