@@ -1,4 +1,5 @@
 #include "GridReaders.h"
+#include "ModalWindows.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmmodhuo.h"
@@ -58,19 +59,12 @@ template <class T> T* in(frmmodhuo& editor, const char* name)
 // it; the list's handler then goes on. Does nothing when no editor opens.
 void whenEditorOpens(const std::function<void(frmmodhuo&)>& act)
 {
-    QTimer::singleShot(0, [act] {
-        frmmodhuo* editor = nullptr;
-        const bool opened = QTest::qWaitFor(
-            [&] {
-                editor = qobject_cast<frmmodhuo*>(QApplication::activeModalWidget());
-                return editor && editor->isVisible();
-            },
-            2000);
+    WhenModalOpens<frmmodhuo>([act](frmmodhuo& editor) {
         // Its find of the picked goods comes first.
-        if (!opened || !QTest::qWaitFor([&] { return !in<QLineEdit>(*editor, "txtCha")->text().isEmpty(); }, 2000))
+        if (!QTest::qWaitFor([&] { return !in<QLineEdit>(editor, "txtCha")->text().isEmpty(); }, 2000))
             return;
-        act(*editor);
-        editor->close();
+        act(editor);
+        editor.close();
     });
 }
 

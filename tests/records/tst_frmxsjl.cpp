@@ -1,5 +1,6 @@
 #include "GridReaders.h"
 #include "HtmlExport.h"
+#include "ModalWindows.h"
 #include "RecordsFixture.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -560,13 +561,12 @@ void tst_frmxsjl::clickOpensDetail()
             AddSale(d.shop, march(1), "A001", 1.0);
         d.open();
         QString shown = QStringLiteral("nothing");
-        QTimer::singleShot(0, [&] {
-            QWidget* view = QApplication::activeModalWidget();
-            if (view && view->objectName() == QStringLiteral("frmlookxs")) {
-                shown = view->findChild<QLineEdit*>(QStringLiteral("txt(0)"))->text();
-                view->close();
-            }
-        });
+        WhenModalOpens<QWidget>(
+            [&](QWidget& view) {
+                shown = view.findChild<QLineEdit*>(QStringLiteral("txt(0)"))->text();
+                view.close();
+            },
+            QStringLiteral("frmlookxs"));
         const QRect cell = d.grid()->visualRect(d.grid()->model()->index(0, 2));
         QTest::mouseClick(d.grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shown, withRecord ? QStringLiteral("1") : QString());

@@ -1,4 +1,5 @@
 #include "GridReaders.h"
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -87,20 +88,9 @@ void tst_frmchakanku::valueShownAsStored()
 void tst_frmchakanku::menuOpensWindow()
 {
     StockView v;
-    QString opened;
-    int listed = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        opened = w->objectName();
-        if (auto* grid = w->findChild<ResultGrid*>("Grid1"))
-            listed = grid->rows() - 1;
-        w->close();
-    });
-    ShopWindows(v.shop.ctx).at(MenuEntry::StockView)(nullptr);
-    QCOMPARE(opened, QStringLiteral("frmchakanku"));
-    QCOMPARE(listed, int(everyGoods.size()));
+    const OpenedWindow opened = OpenFromMenu(v.shop.ctx, MenuEntry::StockView);
+    QCOMPARE(opened.name, QStringLiteral("frmchakanku"));
+    QCOMPARE(opened.listed, int(everyGoods.size()));
 }
 
 void tst_frmchakanku::search_data()

@@ -1,4 +1,5 @@
 #include "GridReaders.h"
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -208,20 +209,9 @@ void tst_frmxiaoshou::menuOpensWindow()
 {
     Sale s(false);
     s.shop.addGoods("NZ001", 1, 1);
-    QString opened;
-    int listed = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        opened = w->objectName();
-        if (auto* grid = w->findChild<ResultGrid*>("Grid1"))
-            listed = grid->rows() - 1;
-        w->close();
-    });
-    ShopWindows(s.shop.ctx).at(MenuEntry::Sales)(nullptr);
-    QCOMPARE(opened, QStringLiteral("frmxiaoshou"));
-    QCOMPARE(listed, 1);
+    const OpenedWindow opened = OpenFromMenu(s.shop.ctx, MenuEntry::Sales);
+    QCOMPARE(opened.name, QStringLiteral("frmxiaoshou"));
+    QCOMPARE(opened.listed, 1);
 }
 
 void tst_frmxiaoshou::lookupFillsFields_data()

@@ -1,5 +1,6 @@
 #include "GridReaders.h"
 #include "Md5Hex.h"
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "Operators.h"
 #include "ResultGrid.h"
@@ -332,15 +333,13 @@ void tst_frmuser::clearingOwnFlagKeepsTheSignInsRights()
     main.RefreshOperatorDisplay();
     main.show();
     bool drove = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<frmuser*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdedit"), Qt::LeftButton);
-        window->findChild<QLineEdit*>("txtName")->setText(QStringLiteral("boss"));
-        window->findChild<QCheckBox*>("chkifguanli")->setChecked(false);
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdqueren"), Qt::LeftButton);
+    WhenModalOpens<frmuser>([&](frmuser& window) {
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdedit"), Qt::LeftButton);
+        window.findChild<QLineEdit*>("txtName")->setText(QStringLiteral("boss"));
+        window.findChild<QCheckBox*>("chkifguanli")->setChecked(false);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdqueren"), Qt::LeftButton);
         drove = true;
-        window->close();
+        window.close();
     });
     main.entry(MenuEntry::UserAdmin)->trigger();
     QVERIFY(drove);

@@ -1,3 +1,4 @@
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "WindowDriver.h"
 #include "frmmain.h"
@@ -245,13 +246,11 @@ void tst_frmzx::mainWindowFollowsTheNewOperator()
     main.RefreshOperatorDisplay();
     main.show();
     const auto switchTo = [&](const QString& name, const QString& password) {
-        QTimer::singleShot(0, [&, name, password] {
-            auto* window = qobject_cast<frmzx*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            auto* names = window->findChild<QListWidget*>("listyonghu");
+        WhenModalOpens<frmzx>([name, password](frmzx& window) {
+            auto* names = window.findChild<QListWidget*>("listyonghu");
             names->findItems(name, Qt::MatchExactly).first()->setSelected(true);
-            window->findChild<QLineEdit*>("txtmima")->setText(password);
-            QTest::mouseClick(window->findChild<QPushButton*>("cmdok"), Qt::LeftButton);
+            window.findChild<QLineEdit*>("txtmima")->setText(password);
+            QTest::mouseClick(window.findChild<QPushButton*>("cmdok"), Qt::LeftButton);
         });
         main.entry(MenuEntry::SwitchUser)->trigger();
     };
