@@ -7,8 +7,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QApplication>
-#include <QTimer>
 
 namespace {
 

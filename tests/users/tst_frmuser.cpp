@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 // User administration: the list, the input states, the add checks in their order, edit,
 // delete and its guard.

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 // Switch user: the list, the checks of a switch, the new operator in the main window, and
 // the only other way out, ending the program.
