@@ -60,7 +60,7 @@ int child(const QString& mode, const QString& folder, long long mainAt)
 {
     if (mode == u"open") {
         const QDir dir(folder);
-        const Settings settings = Settings::load(dir.filePath(Settings::fileName()));
+        const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
         const long long before = nowNs();
         const Database db = OpenDataFile(dir.filePath(Settings::dataFileName()), settings.databasePassword);
         const long long after = nowNs();
@@ -148,7 +148,7 @@ void oldInstallation(const QString& folder)
     sqlite3_key(db, "temporary passphrase", 20);
     sqlite3_rekey(db, hex.toLatin1().constData(), int(hex.size()));
     sqlite3_close(db);
-    Settings settings = Settings::load(QDir(folder).filePath(Settings::fileName()));
+    Settings settings = Settings::loadRequiringPassword(QDir(folder).filePath(Settings::fileName()));
     settings.databasePassword = hex;
     settings.save(QDir(folder).filePath(Settings::fileName()));
 }

@@ -18,7 +18,7 @@ Database openInstallation(const QString& folder)
     if (!QFileInfo::exists(dataFile))
         throw SetupRefusal(QStringLiteral("%1 不存在: 这里没有可添加管理员的安装。新的安装请不带 --add-admin 运行。")
                           .arg(QDir::toNativeSeparators(dataFile)));
-    const Settings settings = Settings::load(dir.filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
     return OpenDataFile(dataFile, settings.databasePassword);
 }
 

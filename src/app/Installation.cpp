@@ -133,7 +133,7 @@ void RefuseExistingInstallation(const QString& folder)
         throw SetupRefusal(QStringLiteral("%1 已存在, 不会覆盖").arg(native(p.data)));
     if (!QFileInfo::exists(p.settings))
         return;
-    const Settings s = Settings::read(p.settings); // one that cannot be read might hold a key
+    const Settings s = Settings::loadPasswordOptional(p.settings); // one that cannot be read might hold a key
     if (!s.databasePassword.isEmpty() && !keyOfUnfinishedDataFile(p, s.databasePassword))
         throw SettingsError(keepsKeyMessage(p));
 }
@@ -146,7 +146,7 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
         throw SetupRefusal(problem);
     RefuseExistingInstallation(folder);
     const Paths p(folder);
-    Settings settings = QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
+    Settings settings = QFileInfo::exists(p.settings) ? Settings::loadPasswordOptional(p.settings) : Settings::defaults();
     settings.databasePassword = randomPassword();
     removeLeftovers(p);
     try {

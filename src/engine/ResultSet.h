@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DisplayText.h"
-#include "ResultColumn.h"
+#include "private/ResultColumn.h"
 
 #include <QString>
 #include <QStringList>

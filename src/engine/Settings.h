@@ -26,9 +26,9 @@ struct Settings {
     // Defaults for everything but the password.
     static Settings defaults();
     // Throws SettingsError when the file is missing, unreadable, malformed or has no password.
-    static Settings load(const QString& path);
-    // Like load, but a file without a password is fine: its password is then empty.
-    static Settings read(const QString& path);
+    static Settings loadRequiringPassword(const QString& path);
+    // The same, but a file without a password is fine: its password is then empty.
+    static Settings loadPasswordOptional(const QString& path);
     // Writes the file readable by its owner only; throws SettingsError on failure.
     void save(const QString& path) const;
 };

@@ -5,7 +5,9 @@
 #include "GoodsBoxes.h"
 #include "GoodsQueries.h"
 #include "GoodsUpkeep.h"
+#include "NewGoods.h"
 #include "NumberFormat.h"
+#include "SortOptions.h"
 #include "Text.h"
 #include "Widgets.h"
 
@@ -47,7 +49,7 @@ frmmodhuo::frmmodhuo(AppContext& ctx, const QString& pickedNumber, QWidget* pare
     cmbSelect = new QComboBox(Frame2);
     cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
     cmbSelect->setEditable(false);
-    cmbSelect->addItem(QStringLiteral("按货品编号"));
+    cmbSelect->addItem(SortOptions[0].caption); // it finds by the goods number alone
     cmbSelect->setCurrentIndex(0);
     txtCha = NamedTextBox(Frame2, QStringLiteral("txtCha"));
     cmdCha = NamedButton(Frame2, QStringLiteral("cmdCha"), QStringLiteral("查找(&F)"));
@@ -153,7 +155,7 @@ void frmmodhuo::save()
     const GoodsDetails details{trimmed(txthNo),  trimmed(cmb[0]),   trimmed(txthName),
                                trimmed(txthGuige), trimmed(cmb[1]), trimmed(cmb[2]),
                                trimmed(txthNum), trimmed(txtRukujia),
-                               remark.isEmpty() ? QStringLiteral("有待添加中...") : remark};
+                               remark.isEmpty() ? PendingRemark : remark};
     if (SaveGoodsDetails(ctx_.database(), id_.toLongLong(), details) == SaveOutcome::Gone) {
         Notice(*ctx_.dialogs, this, QStringLiteral("数据库中这条记录已经不存在，无法修改，请重新查找。"), NoticeTitle);
         return;

@@ -9,7 +9,7 @@ class QPushButton;
 struct AppContext;
 
 // The goods detail editor: one goods row in boxes, saved over the stored row by its ID.
-// Opened by the maintenance list only, on the goods number of the list's current row,
+// Opened by the upkeep list only, on the goods number of the list's current row,
 // which is found as soon as the window is up.
 class frmmodhuo : public ShopDialog, private GoodsBoxes {
     Q_OBJECT

@@ -110,7 +110,7 @@ void frmxiugai::refreshCurrentRow()
         Grid1->replaceRow(row, record);
 }
 
-void OpenGoodsMaintenance(AppContext& ctx, QWidget* parent)
+void OpenGoodsUpkeep(AppContext& ctx, QWidget* parent)
 {
     frmxiugai window(ctx, parent);
     window.exec();

@@ -9,7 +9,7 @@ class QPushButton;
 class ResultGrid;
 struct AppContext;
 
-// The goods maintenance list: finds goods to delete them or to open them in the detail
+// The goods upkeep list: finds goods to delete them or to open them in the detail
 // editor, and shows the edited goods afresh when the editor closes.
 class frmxiugai : public ShopDialog, private GoodsSearchBoxes {
     Q_OBJECT
@@ -30,5 +30,5 @@ private:
     ResultGrid* Grid1;
 };
 
-// Opens a fresh goods maintenance list modally over parent.
-void OpenGoodsMaintenance(AppContext& ctx, QWidget* parent);
+// Opens a fresh goods upkeep list modally over parent.
+void OpenGoodsUpkeep(AppContext& ctx, QWidget* parent);

@@ -23,7 +23,7 @@ struct Shop {
     Shop() { CreateInstallation(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), true); }
     QString dataFile() const { return QDir(dir.path()).filePath(Settings::dataFileName()); }
     QString settingsFile() const { return QDir(dir.path()).filePath(Settings::fileName()); }
-    Database open() const { return OpenDataFile(dataFile(), Settings::load(settingsFile()).databasePassword); }
+    Database open() const { return OpenDataFile(dataFile(), Settings::loadRequiringPassword(settingsFile()).databasePassword); }
 };
 
 } // namespace

@@ -27,7 +27,7 @@ void tst_setup::makesAnInstallationThatOpens()
     QTemporaryDir dir;
     const SetupRun run = RunSetup(dir.path(), {"--admin", "店长", "--password-stdin"}, "  开店 1 \n");
     QCOMPARE(run.exitCode, 0);
-    const Settings settings = Settings::load(QDir(dir.path()).filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(QDir(dir.path()).filePath(Settings::fileName()));
     QVERIFY(!run.output.contains(settings.databasePassword));
     const Database db = OpenDataFile(QDir(dir.path()).filePath(Settings::dataFileName()), settings.databasePassword);
     const ResultSet admins = db.query(QStringLiteral("select * from admin"));
@@ -42,7 +42,7 @@ void tst_setup::demoShopIsConsistent()
 {
     QTemporaryDir dir;
     QCOMPARE(RunSetup(dir.path(), {"--admin", "admin", "--password-stdin", "--demo"}, "pw\n").exitCode, 0);
-    const Settings settings = Settings::load(QDir(dir.path()).filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(QDir(dir.path()).filePath(Settings::fileName()));
     const Database db = OpenDataFile(QDir(dir.path()).filePath(Settings::dataFileName()), settings.databasePassword);
     const ResultSet goods = db.query(QStringLiteral("select hNo, hNum, hRukujia, jiecun from Huopin"));
     QCOMPARE(goods.recordCount(), 12);
@@ -162,7 +162,7 @@ void tst_setup::killedSetupLeavesNoHalfInstallation()
         QCOMPARE(readFile(ini), settingsBefore);
 
     CreateInstallation(dir.path(), "店长", "second", false);
-    const Settings settings = Settings::load(ini);
+    const Settings settings = Settings::loadRequiringPassword(ini);
     const QString homePage = settingsBefore.isEmpty() ? Settings::defaults().homePageAddress
                                                       : QStringLiteral("https://shop.example/");
     QCOMPARE(settings.homePageAddress, homePage);

@@ -22,7 +22,7 @@ QStringList items(const QComboBox* box)
     return out;
 }
 
-// A shop of three goods and the editor opened on one of them as the maintenance list
+// A shop of three goods and the editor opened on one of them as the upkeep list
 // opens it.
 struct Editor {
     WindowDriver<frmmodhuo> d;

@@ -17,7 +17,7 @@ constexpr int nameColumn = 3; // 货品名称
 
 enum Option { ByNo, ByCategory, ByBrand, ByName, BySpec, ByPrice };
 
-// The maintenance list over a small shop whose goods differ in every searched column.
+// The upkeep list over a small shop whose goods differ in every searched column.
 struct List {
     WindowDriver<frmxiugai> d;
 

@@ -78,7 +78,7 @@ void tst_startup::failures()
     if (fault == u"no data file")
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
     if (fault == u"wrong password") {
-        Settings s = Settings::load(ini);
+        Settings s = Settings::loadRequiringPassword(ini);
         s.databasePassword = QStringLiteral("not-the-key");
         s.save(ini);
     }
@@ -144,7 +144,7 @@ void tst_startup::settingsTextWithComma()
     f.write("[General]\ndatabasePassword=" + shop.ctx.settings.databasePassword.toLatin1()
             + "\nmakerContact=QQ: 12345, \xe7\x94\xb5\xe8\xaf\x9d: 678\n");
     f.close();
-    QCOMPARE(Settings::load(ini).makerContact, QStringLiteral("QQ: 12345, 电话: 678"));
+    QCOMPARE(Settings::loadRequiringPassword(ini).makerContact, QStringLiteral("QQ: 12345, 电话: 678"));
 }
 
 void tst_startup::closedDatabaseIsAnEngineFailure()
