@@ -45,6 +45,7 @@ void styleAxis(QAbstractAxis* axis, const QString& title)
     axis->setTitleText(title);
     axis->setTitleFont(ChartFont(9));
     axis->setLabelsFont(ChartFont(8));
+    axis->setTruncateLabels(false);
 }
 
 // A value axis from zero (or the lowest figure below it) to the highest figure.
@@ -259,6 +260,8 @@ QChart* StockChart(const std::vector<CategoryStock>& stock)
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
+    set->setLabelColor(Qt::black); // after the chart's theme, whose labels are white
+
     auto* x = new QBarCategoryAxis;
     x->append(names);
     styleAxis(x, QStringLiteral("货品类别"));
