@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "Openers.h"
 #include "StatisticsCharts.h"
 #include "StatisticsReport.h"
@@ -23,11 +24,8 @@
 #include <QTimer>
 #include <QToolTip>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
+#include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -101,24 +99,6 @@ QString run(const QString& program, const QStringList& args)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
-
-// File writes past limit bytes fail with the system's "File too large" while it lives;
-// the one way to make a write fail that also holds for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit smaller = old_;
-        smaller.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &smaller);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_{};
-};
 
 } // namespace
 
