@@ -6,6 +6,7 @@
 #include "StatisticsReport.h"
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -210,6 +212,9 @@ void frmtongji::showChart(QChartView* view, QChart* chart)
 void frmtongji::refresh()
 {
     pending_->stop();
+    // Years of a large shop take seconds to add up.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const Grouping grouping = optyue->isChecked() ? Grouping::Month : Grouping::Day;
     stats_ = GatherStatistics(ctx_.database(), {dtp->date(), dtp1->date()}, grouping, QDate::currentDate());
     showChart(chtsales, SalesChart(stats_));

@@ -112,6 +112,7 @@ private slots:
     void opensOnThisMonthByDay();
     void datesAndGrouping_data();
     void datesAndGrouping();
+    void failedReadIsShownAndTheWindowGoesOn();
     void enterReadsTheDatesAtOnce();
     void emptyRangeShowsEmptyChartsAndANote_data();
     void emptyRangeShowsEmptyChartsAndANote();
@@ -211,6 +212,23 @@ void tst_frmtongji::datesAndGrouping()
         QCOMPARE(s.periodLabels(), (QStringList{"2025年11月", "2025年12月", "2026年1月"}));
     }
     QVERIFY(s.shop.dialogs.shown.isEmpty());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void tst_frmtongji::failedReadIsShownAndTheWindowGoesOn()
+{
+    Statistics s;
+    s.shop.db().exec(QStringLiteral("alter table jinhuojilu rename to jinhuojilu_away"));
+    s.open();
+    QCOMPARE(s.shop.dialogs.shown.size(), 1);
+    QCOMPARE(s.shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
+    QVERIFY2(s.shop.dialogs.shown[0].text.contains(QStringLiteral("jinhuojilu")), qPrintable(s.shop.dialogs.lastText()));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    s.shop.db().exec(QStringLiteral("alter table jinhuojilu_away rename to jinhuojilu"));
+    s.pick({d(2025, 12, 1), d(2025, 12, 31)});
+    s.enter("dtp");
+    QCOMPARE(s.figures("lblben"), (QStringList{"3", "4", "235", "50"}));
+    QCOMPARE(s.shop.dialogs.shown.size(), 1);
 }
 
 void tst_frmtongji::enterReadsTheDatesAtOnce()
