@@ -4,20 +4,24 @@
 // charts are built and drawn apart; the plans of the statements are shown.
 // Usage: bench_tongji [N] [rounds] [folder]   (default 1000000 sales, 7 rounds; a folder
 //        keeps the data file for the next run)
+#include "AppContext.h"
 #include "Database.h"
 #include "EngineFloor.h"
 #include "SalesStatistics.h"
 #include "Schema.h"
 #include "StatisticsCharts.h"
+#include "frmtongji.h"
 
 #include <QApplication>
 #include <QChart>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +137,35 @@ void printPlans(const Database& db, DateRange range, QDate today)
     }
 }
 
+// A failure would otherwise wait on a message box.
+class StderrDialogs : public Dialogs {
+public:
+    Answer message(QWidget*, const QString& title, const QString& text, MessageIcon, MessageButtons) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return Answer::Ok;
+    }
+    QString saveFileName(QWidget*, const FileDialogSpec&) override { return {}; }
+    QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
+};
+
+// The window as the operator meets it: opened on this month (read, charts built, first
+// paint), then switched to the three years by month.
+void timeWindow(AppContext& ctx, DateRange years, double* opening, double* switching)
+{
+    std::unique_ptr<frmtongji> window;
+    *opening = seconds([&] {
+        window = std::make_unique<frmtongji>(ctx);
+        window->show();
+        QApplication::processEvents();
+    });
+    *switching = seconds([&] {
+        window->findChild<QDateEdit*>(QStringLiteral("dtp"))->setDate(years.from);
+        window->findChild<QRadioButton*>(QStringLiteral("optyue"))->setChecked(true);
+        QApplication::processEvents();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,7 +185,11 @@ int main(int argc, char** argv)
         std::printf("made %d sales from %s to %s in %.1f s\n", count, qPrintable(first.toString(Qt::ISODate)),
                     qPrintable(today.toString(Qt::ISODate)), built);
     }
-    const Database db = OpenDataFile(path, key);
+    StderrDialogs dialogs;
+    AppContext ctx;
+    ctx.dialogs = &dialogs;
+    ctx.db.emplace(OpenDataFile(path, key));
+    const Database& db = *ctx.db;
 
     const DateRange month{QDate(today.year(), today.month(), 1),
                           QDate(today.year(), today.month(), today.daysInMonth())};
@@ -166,6 +203,7 @@ int main(int argc, char** argv)
     std::vector<Case> cases = {{"opening: this month by day", month, Grouping::Day, {}, {}, {}},
                                {"three years by month", years, Grouping::Month, {}, {}, {}},
                                {"three years by day", years, Grouping::Day, {}, {}, {}}};
+    std::vector<double> windowOpening, windowOpeningFloor, windowSwitching, windowSwitchingFloor;
     // One round unmeasured, so every measured round finds the file in the system's cache.
     for (Case& c : cases) {
         GatherStatistics(db, c.range, c.grouping, today);
@@ -185,11 +223,31 @@ int main(int argc, char** argv)
             }
             c.charts.push_back(seconds([&] { drawCharts(s); }));
         }
+        double opening = 0, switching = 0;
+        const auto window = [&] {
+            timeWindow(ctx, years, &opening, &switching);
+            windowOpening.push_back(opening);
+            windowSwitching.push_back(switching);
+        };
+        const auto floors = [&] {
+            windowOpeningFloor.push_back(seconds([&] { engineAlone(db, month, today); }));
+            windowSwitchingFloor.push_back(seconds([&] { engineAlone(db, years, today); }));
+        };
+        if (r % 2) {
+            floors();
+            window();
+        } else {
+            window();
+            floors();
+        }
     }
     std::printf("N=%d sales, %d rounds alternated, median (min–max)\n", count, rounds);
     std::printf("reading the figures (every statement of the window, into what it shows):\n");
     for (const Case& c : cases)
         printRow(c.name, c.ours, c.floor);
+    std::printf("the whole window (reading, charts, first paint):\n");
+    printRow("opening on this month", windowOpening, windowOpeningFloor);
+    printRow("switching to three years by month", windowSwitching, windowSwitchingFloor);
     std::printf("building and drawing the four charts at 700×440, apart:\n");
     for (const Case& c : cases) {
         const Spread s = spread(c.charts);
