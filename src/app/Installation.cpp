@@ -157,3 +157,12 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     at(hook, "settings file in place");
     moveDataFileIntoPlace(p.newData, p.data);
 }
+
+bool IsKilledSetup(const QString& folder)
+{
+    const Paths p(folder);
+    if (QFileInfo::exists(p.data) || !QFileInfo::exists(p.settings))
+        return false;
+    const Settings s = Settings::read(p.settings);
+    return !s.databasePassword.isEmpty() && keyOfUnfinishedDataFile(p, s.databasePassword);
+}
