@@ -144,6 +144,9 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     removeLeftovers(p);
     try {
         writeDataFile(p.newData, settings.databasePassword, adminName, adminPassword, demo, hook);
+        // Owner-only like the settings file, whoever makes it (the setup tool sets its umask,
+        // the first-start window runs inside the program).
+        QFile::setPermissions(p.newData, QFile::ReadOwner | QFile::WriteOwner);
         at(hook, "data file written");
         settings.save(p.newSettings);
         at(hook, "settings file written");

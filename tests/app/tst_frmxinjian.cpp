@@ -125,8 +125,9 @@ void tst_frmxinjian::makesTheShop()
     QCOMPARE(start.driver.window().result(), int(QDialog::Accepted));
     QCOMPARE(start.files(), (QStringList{Settings::dataFileName(), Settings::fileName()}));
     const QString ini = QDir(start.empty.path()).filePath(Settings::fileName());
-    QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-             QFile::Permissions());
+    for (const QString& file : {ini, QDir(start.empty.path()).filePath(Settings::dataFileName())})
+        QCOMPARE(QFile::permissions(file) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
     const Settings settings = Settings::load(ini);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(settings.databasePassword).hasMatch());
     const Database db = OpenDataFile(QDir(start.empty.path()).filePath(Settings::dataFileName()),
