@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Installation.h"
+#include "NewOperatorCheck.h"
 #include "PasswordBox.h"
 #include "Text.h"
 #include "Widgets.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-// The same limits and messages as the user administration's add.
-constexpr int boxLength = 20;
-constexpr int longestPassword = 16;
 const QString CheckTitle = QStringLiteral("提示信息");
 
 } // namespace
@@ -36,7 +34,7 @@ frmxinjian::frmxinjian(AppContext& ctx, QWidget* parent)
     txtPass = PasswordBox(Frame1, QStringLiteral("txtPass"));
     txtRPass = PasswordBox(Frame1, QStringLiteral("txtRPass"));
     for (QLineEdit* box : {txtName, txtPass, txtRPass})
-        box->setMaxLength(boxLength);
+        box->setMaxLength(OperatorBoxLength);
     chkdemo = new QCheckBox(QStringLiteral("加入演示数据 (货品类别、货品、进货和销售记录)"), Frame1);
     chkdemo->setObjectName(QStringLiteral("chkdemo"));
     cmdOK = NamedButton(this, QStringLiteral("cmdOK"), QStringLiteral("确定"));
@@ -82,16 +80,11 @@ void frmxinjian::refuse(const QString& text, QLineEdit* box)
 
 void frmxinjian::createShop()
 {
+    // The user administration's checks, in its order, with its messages.
     const QString name = TrimBlanks(txtName->text());
     const QString password = txtPass->text();
-    if (name.isEmpty())
-        return refuse(QStringLiteral("用户名不能为空，请输入用户名。"), txtName);
-    if (password.isEmpty())
-        return refuse(QStringLiteral("密码不能为空，请输入密码。"), txtPass);
-    if (password != txtRPass->text())
-        return refuse(QStringLiteral("您两次输入的密码不一致，请输入密码。"), txtPass);
-    if (password.size() > longestPassword)
-        return refuse(QStringLiteral("密码要求输入1-16个字符，您的密码输入太长，请输入密码。"), txtPass);
+    if (const auto problem = NewOperatorProblem(name, password, txtRPass->text()))
+        return refuse(problem->message, problem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass);
     // What the setup tool refuses beyond those (a password of blanks alone) is refused here
     // the same way, before anything is written.
     const QString problem = AdministratorProblem(name, password);
