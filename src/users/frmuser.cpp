@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "EntryChecks.h"
+#include "NewOperatorCheck.h"
 #include "OperatorAdmin.h"
 #include "Operators.h"
 #include "PasswordBox.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int boxLength = 20;   // what admin.caozuoyuan holds
-constexpr int longestPassword = 16;
 const QString AdminRights = QStringLiteral("管理员");
 
 } // namespace
@@ -37,7 +36,7 @@ frmuser::frmuser(AppContext& ctx, QWidget* parent)
     txtPass = PasswordBox(Frame1, QStringLiteral("txtPass"));
     txtRPass = PasswordBox(Frame1, QStringLiteral("txtRPass"));
     for (QLineEdit* box : {txtName, txtPass, txtRPass})
-        box->setMaxLength(boxLength);
+        box->setMaxLength(OperatorBoxLength);
     chkifguanli = new QCheckBox(QStringLiteral("是否是管理员"), Frame1);
     chkifguanli->setObjectName(QStringLiteral("chkifguanli"));
     cmdAdd = NamedButton(Frame1, QStringLiteral("cmdAdd"), QStringLiteral("添加(&A)"));
@@ -134,13 +133,9 @@ void frmuser::addOperator()
     setBoxesOpen(true, true);
     const QString name = TrimBlanks(txtName->text());
     const QString password = txtPass->text();
-    if (!PassesChecks(*ctx_.dialogs, this,
-                      {{!name.isEmpty(), QStringLiteral("用户名不能为空，请输入用户名。"), txtName, NoticeTitle},
-                       {!password.isEmpty(), QStringLiteral("密码不能为空，请输入密码。"), txtPass, NoticeTitle},
-                       {password == txtRPass->text(), QStringLiteral("您两次输入的密码不一致，请输入密码。"), txtPass,
-                        NoticeTitle},
-                       {password.size() <= longestPassword,
-                        QStringLiteral("密码要求输入1-16个字符，您的密码输入太长，请输入密码。"), txtPass, NoticeTitle}}))
+    const auto problem = NewOperatorProblem(name, password, txtRPass->text());
+    QLineEdit* problemBox = problem && problem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass;
+    if (!PassesChecks(*ctx_.dialogs, this, {{!problem, problem ? problem->message : QString(), problemBox, NoticeTitle}}))
         return;
     // Only once the entries pass: a failing engine is reported after them.
     if (!PassesChecks(*ctx_.dialogs, this,

@@ -5,8 +5,6 @@
 #include "WindowDriver.h"
 #include "frmchakanku.h"
 
-#include <sqlcipher/sqlite3.h>
-
 
 namespace {
 
@@ -205,7 +203,7 @@ void tst_frmchakanku::engineFailureLeavesWindowUsable()
 void tst_frmchakanku::onlyReads()
 {
     StockView v;
-    const int before = sqlite3_total_changes(v.shop.db().handle());
+    const QVariant before = v.shop.scalar(QStringLiteral("select total_changes()"));
     v.open();
     v.search("01");
     v.search("ZZ");
@@ -213,7 +211,7 @@ void tst_frmchakanku::onlyReads()
     v.click("cmdquan");
     v.click("cmdclose");
     QVERIFY(!v.window().isVisible());
-    QCOMPARE(sqlite3_total_changes(v.shop.db().handle()), before);
+    QCOMPARE(v.shop.scalar(QStringLiteral("select total_changes()")), before);
 }
 
 QTEST_MAIN(tst_frmchakanku)
