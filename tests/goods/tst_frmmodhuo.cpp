@@ -1,5 +1,5 @@
-#include "DisplayText.h"
 #include "Database.h"
+#include "DisplayText.h"
 #include "WindowDriver.h"
 #include "frmmodhuo.h"
 
