@@ -157,3 +157,26 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     at(hook, "settings file in place");
     moveDataFileIntoPlace(p.newData, p.data);
 }
+
+void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
+                              const QString& adminName, const QString& adminPassword, bool demo)
+{
+    const QString problem = AdministratorProblem(adminName, adminPassword);
+    if (!problem.isEmpty())
+        throw DbError(problem);
+    RefuseExistingInstallation(folder);
+    const Paths p(folder);
+    Settings settings = QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
+    settings.server = server;
+    settings.databasePassword = rolePassword;
+    Database db = Database::connect(server, rolePassword);
+    Transaction tx(db);
+    CreateSchema(db);
+    AddOperator(db, TrimBlanks(adminName), adminPassword, true);
+    if (demo)
+        AddDemoShop(db, adminPassword);
+    tx.commit();
+    QFile::remove(p.newSettings);
+    settings.save(p.newSettings);
+    replaceSettingsFile(p.newSettings, p.settings);
+}

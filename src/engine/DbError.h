@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <stdexcept>
 
@@ -11,6 +12,10 @@ public:
     QString text() const { return text_; }
     int code() const { return code_; }
     int extendedCode() const { return extendedCode_; }
+
+    // A failure a PostgreSQL server reported, with its SQLSTATE (empty when the link failed).
+    static DbError fromServer(const QString& text, const QByteArray& sqlState);
+    QByteArray sqlState() const { return sqlState_; }
 
     // What the failure means, whichever engine gave it.
     // The file is not one the key opens: a wrong key, another kind of file, or damage in
@@ -25,4 +30,5 @@ private:
     QString text_;
     int code_;
     int extendedCode_;
+    QByteArray sqlState_;
 };
