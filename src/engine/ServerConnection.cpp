@@ -382,6 +382,8 @@ std::unique_ptr<ServerConnection> ServerConnection::open(const ServerAddress& ad
         throw DbError::fromServer(QStringLiteral("无法连接数据库服务器 %1。\n%2").arg(name, why),
                                   refused ? QByteArray("28P01") : QByteArray());
     }
+    // Notices (a rollback after a lost link finds no transaction) are no failures: not printed.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     return std::unique_ptr<ServerConnection>(new ServerConnection(conn, name));
 }
 
