@@ -324,7 +324,8 @@ QString ServerStatementText(const QString& sql)
             if (lower == u"escape" && !likeDepths.empty()) {
                 likeDepths.pop_back();
             } else if (lower == u"like") {
-                out += QStringLiteral("ilike");
+                // As text, so that a trigram index on a column's text can serve the search.
+                out += QStringLiteral("::text ilike");
                 likeDepths.push_back(depth);
                 continue;
             }

@@ -11,9 +11,9 @@
 struct pg_conn;
 
 // The statement as the server reads it: "?" parameters numbered "$1", "$2" …; "x like y"
-// as the data file's like() means it (letter case ignored, "%" and "_" the only special
-// characters: no escape character); aliases keep their letter case. Quoted text is left
-// alone.
+// as the data file's like() means it (x's text, letter case ignored, "%" and "_" the only
+// special characters: no escape character); aliases keep their letter case. Quoted text
+// is left alone.
 QString ServerStatementText(const QString& sql);
 
 // One connection to a PostgreSQL server through libpq. Rows stream in one at a time

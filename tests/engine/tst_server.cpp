@@ -52,10 +52,10 @@ void tst_server::statementText_data()
                                                   << "select '?', 'a like b', \"x?\" from t where a = $1";
     QTest::newRow("doubled quote inside text") << "select 'it''s ?' where a = ?" << "select 'it''s ?' where a = $1";
     QTest::newRow("like before order by") << "select a from t where a like '%' || ? || '%' order by a"
-                                          << "select a from t where a ilike '%' || $1 || '%'  escape '' order by a";
-    QTest::newRow("like at the end") << "select ? like ?" << "select $1 ilike $2 escape '' ";
-    QTest::newRow("like inside parentheses") << "select (a like b), c" << "select (a ilike b escape '' ), c";
-    QTest::newRow("like with its own escape") << "select a like b escape '!'" << "select a ilike b escape '!'";
+                                          << "select a from t where a ::text ilike '%' || $1 || '%'  escape '' order by a";
+    QTest::newRow("like at the end") << "select ? like ?" << "select $1 ::text ilike $2 escape '' ";
+    QTest::newRow("like inside parentheses") << "select (a like b), c" << "select (a ::text ilike b escape '' ), c";
+    QTest::newRow("like with its own escape") << "select a like b escape '!'" << "select a ::text ilike b escape '!'";
     QTest::newRow("mixed-case alias quoted") << "select ID as HID, hNo as 货品编号, x as y from t"
                                              << "select ID as \"HID\", hNo as 货品编号, x as y from t";
 }
