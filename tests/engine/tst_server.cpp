@@ -1,4 +1,5 @@
 #include "AddAdministrator.h"
+#include "frmbeifen.h"
 #include "DbError.h"
 #include "Installation.h"
 #include "Operators.h"
@@ -28,6 +29,7 @@ private slots:
     void lostLinkInsideTransactionStoresNothing();
     void setupRefusesDatabaseWithOurTables();
     void addAdministratorOnServer();
+    void dataManagementRefusesServerData();
 };
 
 namespace {
@@ -214,6 +216,15 @@ void tst_server::addAdministratorOnServer()
     QCOMPARE(AddAdministrator(shop.folder(), QStringLiteral(" boss "), QStringLiteral("pw2")), QStringLiteral("boss"));
     QCOMPARE(OperatorNames(shop.db()), (QStringList{"admin", "boss"}));
     QVERIFY_THROWS_EXCEPTION(DbError, RefuseExistingOperator(shop.folder(), QStringLiteral("BOSS")));
+}
+
+void tst_server::dataManagementRefusesServerData()
+{
+    TestShop shop;
+    OpenBackup(shop.ctx, nullptr);
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QVERIFY(shop.dialogs.shown[0].text.contains(shop.ctx.settings.server.server));
+    QVERIFY(!QFileInfo::exists(shop.ctx.dataFilePath()));
 }
 
 QTEST_MAIN(tst_server)
