@@ -361,6 +361,9 @@ int main(int argc, char* argv[])
         CreateServerInstallation(dir.path(), address(name), password(), QStringLiteral("admin"), QStringLiteral("pw"),
                                  false);
         Database db = OpenServer(address(name), password());
+        // The schema's own trigram indexes go until the search with indexes makes its own.
+        db.exec(QStringLiteral("drop index Huopin_hNo_trgm"));
+        db.exec(QStringLiteral("drop index Huopin_hName_trgm"));
         const double filled = seconds([&] {
             db.exec(QString::fromUtf8(fillGoods), {count});
             db.exec(QStringLiteral("analyze"));

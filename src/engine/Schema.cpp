@@ -127,6 +127,12 @@ const char* const serverSchemaStatements[] = {
     "CREATE INDEX xiaoshoujilu_xshijian ON xiaoshoujilu (xshijian)",
     "CREATE INDEX jinhuojilu_jNo ON jinhuojilu (jNo)",
     "CREATE INDEX jinhuojilu_jshijian ON jinhuojilu (jshijian)",
+    // The containment searches on goods numbers and names read a trigram index: on a million
+    // goods a search of two characters or more takes a few milliseconds instead of a quarter
+    // of a second (bench_server); one of a single character reads the whole index instead.
+    "CREATE EXTENSION IF NOT EXISTS pg_trgm",
+    "CREATE INDEX Huopin_hNo_trgm ON Huopin USING gin ((hNo::text) gin_trgm_ops)",
+    "CREATE INDEX Huopin_hName_trgm ON Huopin USING gin ((hName::text) gin_trgm_ops)",
     // numtext() as the data file's: 15 significant digits, the exponent form from 1E+15
     // and below 1E-04, no trailing zeros.
     R"sql(CREATE FUNCTION numtext(x double precision) RETURNS text LANGUAGE plpgsql IMMUTABLE STRICT AS $f$
