@@ -144,6 +144,9 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     removeLeftovers(p);
     try {
         writeDataFile(p.newData, settings.databasePassword, adminName, adminPassword, demo, hook);
+        // Owner-only like the settings file, whoever makes it (the setup tool sets its umask,
+        // the first-start window runs inside the program).
+        QFile::setPermissions(p.newData, QFile::ReadOwner | QFile::WriteOwner);
         at(hook, "data file written");
         settings.save(p.newSettings);
         at(hook, "settings file written");
@@ -179,4 +182,13 @@ void CreateServerInstallation(const QString& folder, const ServerAddress& server
     QFile::remove(p.newSettings);
     settings.save(p.newSettings);
     replaceSettingsFile(p.newSettings, p.settings);
+}
+
+bool IsKilledSetup(const QString& folder)
+{
+    const Paths p(folder);
+    if (QFileInfo::exists(p.data) || !QFileInfo::exists(p.settings))
+        return false;
+    const Settings s = Settings::read(p.settings);
+    return !s.databasePassword.isEmpty() && keyOfUnfinishedDataFile(p, s.databasePassword);
 }
