@@ -161,6 +161,8 @@ const char* const serverSchemaStatements[] = {
         RETURN sign || left(digits, e + 1) || '.' || substr(digits, e + 2);
     END
     $f$)sql",
+    // total() as the data file's: the sum of the numbers, 0 for none, always a real.
+    "CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, INITCOND = '0')",
     "CREATE TABLE kestrova_schema (version integer NOT NULL)",
 };
 
