@@ -109,6 +109,22 @@ void moveDataFileIntoPlace(const QString& from, const QString& to)
 
 } // namespace
 
+namespace {
+
+// The checks a new installation starts with; gives the settings to write, those already in
+// the folder's settings file kept.
+Settings settingsForNewInstallation(const QString& folder, const QString& adminName, const QString& adminPassword)
+{
+    const QString problem = AdministratorProblem(adminName, adminPassword);
+    if (!problem.isEmpty())
+        throw DbError(problem);
+    RefuseExistingInstallation(folder);
+    const Paths p(folder);
+    return QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
+}
+
+} // namespace
+
 QString AdministratorProblem(const QString& name, const QString& password)
 {
     const QString trimmed = TrimBlanks(name);
@@ -134,12 +150,8 @@ void RefuseExistingInstallation(const QString& folder)
 void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo,
                         const InstallHook& hook)
 {
-    const QString problem = AdministratorProblem(adminName, adminPassword);
-    if (!problem.isEmpty())
-        throw DbError(problem);
-    RefuseExistingInstallation(folder);
+    Settings settings = settingsForNewInstallation(folder, adminName, adminPassword);
     const Paths p(folder);
-    Settings settings = QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
     settings.databasePassword = randomPassword();
     removeLeftovers(p);
     try {
@@ -164,12 +176,8 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
 void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
                               const QString& adminName, const QString& adminPassword, bool demo)
 {
-    const QString problem = AdministratorProblem(adminName, adminPassword);
-    if (!problem.isEmpty())
-        throw DbError(problem);
-    RefuseExistingInstallation(folder);
+    Settings settings = settingsForNewInstallation(folder, adminName, adminPassword);
     const Paths p(folder);
-    Settings settings = QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
     settings.server = server;
     settings.databasePassword = rolePassword;
     Database db = Database::connect(server, rolePassword);

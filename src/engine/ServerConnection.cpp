@@ -1,5 +1,6 @@
 #include "ServerConnection.h"
 
+#include "CellSinks.h"
 #include "DbError.h"
 
 #include <libpq-fe.h>
@@ -120,26 +121,6 @@ template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink&
     }
     sink.text(text, bytes);
 }
-
-struct ResultSink {
-    ResultSet& result;
-    void null() { result.appendNull(); }
-    void integer(qint64 v) { result.appendInteger(v); }
-    void real(double v) { result.appendReal(v); }
-    void boolean(bool v) { result.appendBoolean(v); }
-    void date(QDate v) { result.appendDate(v); }
-    void text(const char* utf8, int bytes) { result.appendText(utf8, bytes); }
-};
-
-struct VariantSink {
-    QVariant value;
-    void null() { value = QVariant(); }
-    void integer(qint64 v) { value = QVariant(v); }
-    void real(double v) { value = QVariant(v); }
-    void boolean(bool v) { value = QVariant(v); }
-    void date(QDate v) { value = QVariant(v); }
-    void text(const char* utf8, int bytes) { value = QString::fromUtf8(utf8, bytes); }
-};
 
 [[noreturn]] void refuseNul()
 {
