@@ -42,7 +42,7 @@ pause)
   "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null
   ;;
 stop)
-  [ -d "$folder/data" ] && "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null || true
+  [ -d "$folder/data" ] && "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$folder"
   ;;
 *)
