@@ -4,6 +4,7 @@
 #include "DemoData.h"
 #include "Operators.h"
 #include "Schema.h"
+#include "ServerCopy.h"
 #include "Settings.h"
 #include "Text.h"
 #include "Transaction.h"
@@ -180,23 +181,53 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     moveDataFileIntoPlace(p.newData, p.data);
 }
 
-void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
-                              const QString& adminName, const QString& adminPassword, bool demo)
+namespace {
+
+// The tables on the server, filled by fill in the same transaction, then the settings file
+// naming the server.
+void installOnServer(const QString& folder, Settings settings, const std::function<void(Database&)>& fill)
 {
-    Settings settings = settingsForNewInstallation(folder, adminName, adminPassword);
     const Paths p(folder);
-    settings.server = server;
-    settings.databasePassword = rolePassword;
-    Database db = Database::connect(server, rolePassword);
+    Database db = Database::connect(settings.server, settings.databasePassword);
     Transaction tx(db);
     CreateSchema(db);
-    AddOperator(db, TrimBlanks(adminName), adminPassword, true);
-    if (demo)
-        AddDemoShop(db, adminPassword);
+    fill(db);
     tx.commit();
     QFile::remove(p.newSettings);
     settings.save(p.newSettings);
     replaceSettingsFile(p.newSettings, p.settings);
+}
+
+Settings serverSettings(Settings settings, const ServerAddress& server, const QString& rolePassword)
+{
+    settings.server = server;
+    settings.databasePassword = rolePassword;
+    return settings;
+}
+
+} // namespace
+
+void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
+                              const QString& adminName, const QString& adminPassword, bool demo)
+{
+    Settings settings = serverSettings(settingsForNewInstallation(folder, adminName, adminPassword), server, rolePassword);
+    settings.backupKey = randomPassword();
+    installOnServer(folder, settings, [&](Database& db) {
+        AddOperator(db, TrimBlanks(adminName), adminPassword, true);
+        if (demo)
+            AddDemoShop(db, adminPassword);
+    });
+}
+
+void MoveShopOntoServer(const QString& folder, const ServerAddress& server, const QString& rolePassword,
+                        const QString& source, const QString& sourceKey)
+{
+    RefuseExistingInstallation(folder);
+    const Paths p(folder);
+    Settings settings = QFileInfo::exists(p.settings) ? Settings::loadPasswordOptional(p.settings) : Settings::defaults();
+    settings = serverSettings(settings, server, rolePassword);
+    settings.backupKey = sourceKey;
+    installOnServer(folder, settings, [&](Database& db) { CopyShopOntoServer(db, source, sourceKey); });
 }
 
 bool IsKilledSetup(const QString& folder)

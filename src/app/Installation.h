@@ -32,10 +32,19 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
 
 // Makes a new installation on a server: the tables in the empty database that server names,
 // the first administrator (and with demo the demo shop) in the same transaction, then a
-// settings file in folder naming the server, with the role's password. Refuses as
+// settings file in folder naming the server, with the role's password and a fresh random
+// backup key. Refuses as
 // RefuseExistingInstallation does, and a database that holds our tables already.
 void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
                               const QString& adminName, const QString& adminPassword, bool demo);
+
+// Moves a shop onto a server: makes the tables in the empty database server names and fills
+// them, in the same transaction, from source (a backup or a config.dll, checked first,
+// opened with sourceKey), then writes the settings file naming the server. sourceKey
+// becomes the installation's backup key, so that the shop's earlier backups restore onto
+// the server too. Refuses as CreateServerInstallation does.
+void MoveShopOntoServer(const QString& folder, const ServerAddress& server, const QString& rolePassword,
+                        const QString& source, const QString& sourceKey);
 
 // Throws SetupRefusal when folder already holds a config.dll, and SettingsError when its
 // settings file holds the key of some data file (or cannot be read, so might): that key

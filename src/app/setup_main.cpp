@@ -1,6 +1,7 @@
 // kestrova-setup: makes a new installation beside the program.
 #include "AddAdministrator.h"
 #include "Installation.h"
+#include "ServerCopy.h"
 #include "Settings.h"
 #include "ShopFolder.h"
 #include "Terminal.h"
@@ -8,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <iostream>
 
 #ifndef _WIN32
@@ -73,6 +75,11 @@ int main(int argc, char* argv[])
                                                 "none on a socket).", "mode");
     const QCommandLineOption sslRootCert("sslrootcert", "The root certificate that signed the server's.", "file");
     parser.addOptions({server, database, user, sslMode, sslRootCert});
+    const QCommandLineOption from("from", "With --server: move the shop in this backup or config.dll onto the server "
+                                          "(its operators come along; no --admin).", "file");
+    const QCommandLineOption fromSettings("from-settings", "The settings file holding the key of --from's file "
+                                                           "(default: kestrova.ini beside it).", "file");
+    parser.addOptions({from, fromSettings});
     parser.process(app);
 
     try {
@@ -85,6 +92,22 @@ int main(int argc, char* argv[])
             return 0;
         }
         RefuseExistingInstallation(dir); // before asking for anything
+        if (parser.isSet(from)) {
+            if (!parser.isSet(server))
+                throw SetupRefusal(QStringLiteral("--from 只能与 --server 一起使用"));
+            const QString source = parser.value(from);
+            const QString keyFile = parser.isSet(fromSettings)
+                                        ? parser.value(fromSettings)
+                                        : QFileInfo(source).absoluteDir().filePath(Settings::fileName());
+            const QString key = BackupKey(Settings::loadRequiringPassword(keyFile));
+            const ServerAddress address{parser.value(server), parser.value(database), parser.value(user),
+                                        parser.value(sslMode), parser.value(sslRootCert)};
+            MoveShopOntoServer(dir, address, askRolePassword(address.user, parser.isSet(passwordStdin)), source, key);
+            say(QStringLiteral("已把 %1 中的数据搬到数据库服务器 %2 上, 设置文件 %3 指向它\n")
+                    .arg(QDir::toNativeSeparators(source), address.describe(),
+                         QDir::toNativeSeparators(QDir(dir).filePath(Settings::fileName()))));
+            return 0;
+        }
         QString name = parser.value(admin);
         if (name.isEmpty()) {
             say(QStringLiteral("管理员名称: "));

@@ -12,6 +12,7 @@ const auto keyDatabaseName = QStringLiteral("databaseName");
 const auto keyDatabaseUser = QStringLiteral("databaseUser");
 const auto keySslMode = QStringLiteral("databaseSslMode");
 const auto keySslRootCert = QStringLiteral("databaseSslRootCert");
+const auto keyBackupKey = QStringLiteral("backupKey");
 const auto keyNotepad = QStringLiteral("notepadPath");
 const auto keyCalculator = QStringLiteral("calculatorPath");
 const auto keyHomePage = QStringLiteral("homePageAddress");
@@ -96,6 +97,7 @@ Settings Settings::loadPasswordOptional(const QString& path)
     s.server.user = textValue(ini, keyDatabaseUser, QStringLiteral("kestrova")).trimmed();
     s.server.sslMode = textValue(ini, keySslMode, {}).trimmed();
     s.server.sslRootCert = textValue(ini, keySslRootCert, {}).trimmed();
+    s.backupKey = textValue(ini, keyBackupKey, {});
     s.notepadPath = textValue(ini, keyNotepad, s.notepadPath);
     s.calculatorPath = textValue(ini, keyCalculator, s.calculatorPath);
     s.homePageAddress = textValue(ini, keyHomePage, s.homePageAddress);
@@ -117,6 +119,8 @@ void Settings::save(const QString& path) const
                 ini.setValue(keySslMode, server.sslMode);
             if (!server.sslRootCert.isEmpty())
                 ini.setValue(keySslRootCert, server.sslRootCert);
+            if (!backupKey.isEmpty())
+                ini.setValue(keyBackupKey, backupKey);
         }
         ini.setValue(keyNotepad, notepadPath);
         ini.setValue(keyCalculator, calculatorPath);

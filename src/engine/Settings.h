@@ -18,6 +18,9 @@ public:
 struct Settings {
     QString databasePassword;
     ServerAddress server; // server.server empty: single-file mode
+    // In server mode, the key of the backups (a data file's key: the role's password is no
+    // key); a single computer's backups are keyed with databasePassword.
+    QString backupKey;
     QString notepadPath;
     QString calculatorPath;
     QString homePageAddress;

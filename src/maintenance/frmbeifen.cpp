@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DataFileCopy.h"
+#include "ServerCopy.h"
 #include "Widgets.h"
 
 #include <QDir>
@@ -58,7 +59,10 @@ void frmbeifen::backUp()
         && !Ask(*ctx_.dialogs, this,
                 QStringLiteral("已经存在文件%1，是否替换？").arg(QDir::toNativeSeparators(name)), WarningTitle))
         return;
-    BackUpDataFile(ctx_.database(), ctx_.dataFilePath(), ctx_.settings.databasePassword, name);
+    if (ctx_.settings.isServerMode())
+        BackUpServer(ctx_.database(), BackupKey(ctx_.settings), name);
+    else
+        BackUpDataFile(ctx_.database(), ctx_.dataFilePath(), ctx_.settings.databasePassword, name);
     close();
 }
 
@@ -73,8 +77,7 @@ void frmbeifen::restore()
         Notice(*ctx_.dialogs, this, QStringLiteral("请选择文件。"), WarningTitle);
         return;
     }
-    const Reconnect connection{[this] { ctx_.closeDatabase(); }, [this] { ctx_.reopenDatabase(); }};
-    const RestoreResult result = RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection);
+    const RestoreResult result = restoreFrom(name);
     if (!result.restored) {
         Notice(*ctx_.dialogs, this,
                QStringLiteral("所选文件不是本系统的备份文件,数据未做任何改动。\n\n%1").arg(result.problem), WarningTitle);
@@ -83,17 +86,16 @@ void frmbeifen::restore()
     close();
 }
 
+RestoreResult frmbeifen::restoreFrom(const QString& name)
+{
+    if (ctx_.settings.isServerMode())
+        return RestoreServer(ctx_.database(), name, BackupKey(ctx_.settings), KeptDataFilePath(ctx_.dataFilePath()));
+    const Reconnect connection{[this] { ctx_.closeDatabase(); }, [this] { ctx_.reopenDatabase(); }};
+    return RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection);
+}
+
 void OpenBackup(AppContext& ctx, QWidget* parent)
 {
-    // Backup and restore copy the data file; a server's data is not one.
-    if (ctx.settings.isServerMode()) {
-        Notice(*ctx.dialogs, parent,
-               QStringLiteral("本店的数据保存在数据库服务器 %1 上, 数据管理只备份和恢复单机的数据文件。"
-                              "服务器上的数据请用服务器的备份工具 (pg_dump) 备份。")
-                   .arg(ctx.settings.server.describe()),
-               WarningTitle);
-        return;
-    }
     frmbeifen window(ctx, parent);
     window.exec();
 }

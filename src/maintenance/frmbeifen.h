@@ -1,12 +1,13 @@
 #pragma once
 
+#include "DataFileCopy.h"
 #include "ShopDialog.h"
 
 class QPushButton;
 struct AppContext;
 
-// Data management: backs the data file up to a file the operator names, and restores it
-// from one.
+// Data management: backs the shop's data (the data file, or the server's) up to a file the
+// operator names, and restores it from one.
 class frmbeifen : public ShopDialog {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ protected:
     void firstShow() override;
 
 private:
+    RestoreResult restoreFrom(const QString& name);
+
     QPushButton* cmdbeifen;
     QPushButton* cmdhuifu;
 };

@@ -1,5 +1,4 @@
 #include "AddAdministrator.h"
-#include "frmbeifen.h"
 #include "DbError.h"
 #include "Installation.h"
 #include "Operators.h"
@@ -29,7 +28,6 @@ private slots:
     void lostLinkInsideTransactionStoresNothing();
     void setupRefusesDatabaseWithOurTables();
     void addAdministratorOnServer();
-    void dataManagementRefusesServerData();
 };
 
 namespace {
@@ -216,15 +214,6 @@ void tst_server::addAdministratorOnServer()
     QCOMPARE(AddAdministrator(shop.folder(), QStringLiteral(" boss "), QStringLiteral("pw2")), QStringLiteral("boss"));
     QCOMPARE(OperatorNames(shop.db()), (QStringList{"admin", "boss"}));
     QVERIFY_THROWS_EXCEPTION(SetupRefusal, RefuseExistingOperator(shop.folder(), QStringLiteral("BOSS")));
-}
-
-void tst_server::dataManagementRefusesServerData()
-{
-    TestShop shop;
-    OpenBackup(shop.ctx, nullptr);
-    QCOMPARE(shop.dialogs.shown.size(), 1);
-    QVERIFY(shop.dialogs.shown[0].text.contains(shop.ctx.settings.server.server));
-    QVERIFY(!QFileInfo::exists(shop.ctx.dataFilePath()));
 }
 
 QTEST_MAIN(tst_server)

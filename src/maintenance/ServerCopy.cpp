@@ -1,0 +1,197 @@
+#include "ServerCopy.h"
+
+#include "Database.h"
+#include "DbError.h"
+#include "Schema.h"
+#include "Settings.h"
+#include "Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+struct ShopTable {
+    QString name;
+    QString key;
+    QStringList columns; // the key first
+};
+
+const ShopTable shopTables[] = {
+    {QStringLiteral("admin"), QStringLiteral("ID"), {QStringLiteral("ID"), QStringLiteral("caozuoyuan"), QStringLiteral("mima"), QStringLiteral("isguanli")}},
+    {QStringLiteral("leibie"), QStringLiteral("ID"), {QStringLiteral("ID"), QStringLiteral("leibie")}},
+    {QStringLiteral("danwei"), QStringLiteral("ID"), {QStringLiteral("ID"), QStringLiteral("danwei")}},
+    {QStringLiteral("pinpai"), QStringLiteral("ID"), {QStringLiteral("ID"), QStringLiteral("pinpai")}},
+    {QStringLiteral("Huopin"), QStringLiteral("ID"),
+     QStringLiteral("ID,hNo,hLeibie,hName,hGuige,hDanwei,hPinpai,hNum,hRukujia,hBak,jiecun").split(u',')},
+    {QStringLiteral("xiaoshoujilu"), QStringLiteral("XID"),
+     QStringLiteral("XID,xshijian,xNo,xName,xLeibie,xNum,xDanwei,xRukujia,xXiaojia,xLirun").split(u',')},
+    {QStringLiteral("jinhuojilu"), QStringLiteral("JID"),
+     QStringLiteral("JID,jshijian,jNo,jren,jRukujia,jNum,jBak").split(u',')},
+};
+
+// Rows go to the server several to a statement: one round trip each would make a large
+// restore wait on the link rather than on the server.
+constexpr int rowsPerInsert = 500;
+
+QString selectAll(const ShopTable& t)
+{
+    return QStringLiteral("select %1 from %2 order by %3").arg(t.columns.join(u','), t.name, t.key);
+}
+
+QString insertRows(const ShopTable& t, int rows)
+{
+    QStringList marks(t.columns.size(), QStringLiteral("?"));
+    const QString one = u'(' + marks.join(u',') + u')';
+    QStringList all(rows, one);
+    return QStringLiteral("insert into %1 (%2) values %3").arg(t.name, t.columns.join(u','), all.join(u','));
+}
+
+void readRows(const Database& from, const ShopTable& t, const std::function<void(const QVariantList&)>& row)
+{
+    from.forEachRow(selectAll(t), {}, [](const QStringList&) {}, [&](const QVariantList& r) {
+        row(r);
+        return true;
+    });
+}
+
+void copyTableIntoFile(Database& server, Database& file, const ShopTable& t)
+{
+    const QString insert = insertRows(t, 1);
+    readRows(server, t, [&](const QVariantList& r) { file.exec(insert, r); });
+}
+
+void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
+{
+    Params batch;
+    int rows = 0;
+    const auto flush = [&] {
+        if (rows > 0)
+            server.exec(insertRows(t, rows), batch);
+        batch.clear();
+        rows = 0;
+    };
+    readRows(file, t, [&](const QVariantList& r) {
+        batch += r;
+        if (++rows == rowsPerInsert)
+            flush();
+    });
+    flush();
+    // New rows' keys follow on from the highest one restored.
+    server.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) from %1")
+                    .arg(t.name.toLower(), t.key.toLower()));
+}
+
+// A folder beside path for files being made: removed with what is left in it (a journal,
+// a copy that failed its check) unless its file was renamed out.
+void makeStage(QTemporaryDir& stage, const QString& path)
+{
+    if (!stage.isValid())
+        throw FileError(QStringLiteral("无法在此文件夹中写入文件: %1\n%2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), stage.errorString()));
+}
+
+QString stageBeside(const QString& path)
+{
+    return QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral(".kestrova-XXXXXX"));
+}
+
+void renameInto(const QString& from, const QString& target)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(target.toStdU16String()), ec);
+    if (ec)
+        throw FileError(QStringLiteral("无法写入文件 %1\n%2")
+                            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
+}
+
+// A copy of source in stage, checked as a restore checks it; the chosen file itself is
+// never opened by the engine. Empty problem when it passes.
+QString checkedCopy(const QString& source, const QString& key, const QTemporaryDir& stage, QString* problem)
+{
+    const QString copy = stage.filePath(QStringLiteral("restore.baf"));
+    QFile from(source);
+    if (!from.copy(copy))
+        throw FileError(QStringLiteral("无法读取文件 %1\n%2").arg(QDir::toNativeSeparators(source), from.errorString()));
+    *problem = DataFileProblem(copy, key, DataFileCheck::Full);
+    return copy;
+}
+
+void replaceFromFile(Database& server, const QString& file, const QString& key)
+{
+    const Database data = Database::open(file, key);
+    ReplaceServerData(server, data);
+}
+
+} // namespace
+
+QString BackupKey(const Settings& settings)
+{
+    if (!settings.isServerMode())
+        return settings.databasePassword;
+    if (settings.backupKey.isEmpty())
+        throw SettingsError(QStringLiteral("设置文件中没有备份密钥 (backupKey), 无法备份或恢复服务器上的数据。"
+                                           "请在设置文件中写入备份所用的密钥 (64 位十六进制数)。"));
+    return settings.backupKey;
+}
+
+void BackUpServer(Database& server, const QString& key, const QString& target)
+{
+    QTemporaryDir stage(stageBeside(target));
+    makeStage(stage, target);
+    const QString made = stage.filePath(QStringLiteral("backup.baf"));
+    {
+        Database file = Database::create(made, key);
+        CreateSchema(file);
+        Transaction snapshot(server);
+        server.exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
+        Transaction filling(file);
+        for (const ShopTable& t : shopTables)
+            copyTableIntoFile(server, file, t);
+        filling.commit();
+        snapshot.commit();
+    }
+    if (const QString problem = DataFileProblem(made, key, DataFileCheck::Quick); !problem.isEmpty())
+        throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
+    renameInto(made, target);
+}
+
+void ReplaceServerData(Database& server, const Database& file)
+{
+    QStringList names;
+    for (const ShopTable& t : shopTables)
+        names << t.name;
+    server.exec(QStringLiteral("truncate %1").arg(names.join(u',')));
+    for (const ShopTable& t : shopTables)
+        copyTableOntoServer(file, server, t);
+}
+
+RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept)
+{
+    QTemporaryDir stage(stageBeside(kept));
+    makeStage(stage, kept);
+    QString problem;
+    const QString copy = checkedCopy(source, key, stage, &problem);
+    if (!problem.isEmpty())
+        return {false, problem};
+    BackUpServer(server, key, kept);
+    Transaction tx(server);
+    replaceFromFile(server, copy, key);
+    tx.commit();
+    return {true, {}};
+}
+
+void CopyShopOntoServer(Database& server, const QString& source, const QString& key)
+{
+    QTemporaryDir stage(QDir(QDir::tempPath()).filePath(QStringLiteral("kestrova-XXXXXX")));
+    makeStage(stage, QDir::tempPath());
+    QString problem;
+    const QString copy = checkedCopy(source, key, stage, &problem);
+    if (!problem.isEmpty())
+        throw DbError(QStringLiteral("%1 不能搬到服务器上: %2").arg(QDir::toNativeSeparators(source), problem));
+    replaceFromFile(server, copy, key);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DataFileCopy.h"
+
+#include <QString>
+
+class Database;
+struct Settings;
+
+// A server shop's backups are data files in the same encrypted form a single computer
+// writes, so that either restores onto the other. They are keyed with the settings'
+// backupKey (the role's password opens the server, not a file).
+
+// The key of this installation's backups: backupKey on a server, databasePassword in a
+// data file. Throws SettingsError when a server installation has none.
+QString BackupKey(const Settings& settings);
+
+// Writes the server's data, read in one repeatable-read snapshot, into a new data file
+// keyed with key, checks it, and only then renames it to target; until then target is
+// left as it was. Throws DbError or FileError.
+void BackUpServer(Database& server, const QString& key, const QString& target);
+
+// Replaces every row of the shop's tables on the server with those of file (an open data
+// file), identities following on from the highest key. Runs inside the caller's
+// transaction, which makes it all or nothing.
+void ReplaceServerData(Database& server, const Database& file);
+
+// Checks a copy of source as a restore on a data file does; then writes the server's
+// current data to kept and replaces the server's data with source's in one transaction:
+// other tills see the old data or the new, never a mix.
+RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept);
+
+// Checks a copy of source (a backup or a config.dll) and makes its data that of the
+// server's new, empty schema: the first step of moving a shop onto a server. Throws
+// DbError with the reason when source is refused.
+void CopyShopOntoServer(Database& server, const QString& source, const QString& key);

@@ -1,0 +1,217 @@
+#include "DbError.h"
+#include "Installation.h"
+#include "Operators.h"
+#include "Schema.h"
+#include "ServerCopy.h"
+#include "Settings.h"
+#include "WindowDriver.h"
+#include "frmbeifen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
+
+// Every row of every table of the shop, as the grids show the values, in key order.
+QStringList contents(const Database& db)
+{
+    QStringList out;
+    for (const QString& table : shopTables) {
+        const QString key = table == u"xiaoshoujilu" ? "XID" : table == u"jinhuojilu" ? "JID" : "ID";
+        const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table, key));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList row{table};
+            for (int f = 0; f < rs.fieldCount(); ++f) {
+                const QVariant v = rs.value(r, f);
+                // A flag is a boolean on a server and 0 or 1 in a data file.
+                row << (v.typeId() == QMetaType::Bool ? QString::number(v.toBool()) : rs.text(r, f));
+            }
+            out << row.join(u'|');
+        }
+    }
+    return out;
+}
+
+// A shop on a single computer: its folder holds config.dll and the kestrova.ini with its key.
+struct SingleComputerShop {
+    QTemporaryDir dir;
+    SingleComputerShop() { CreateInstallation(dir.path(), QStringLiteral("boss"), QStringLiteral("pw"), true); }
+    QString dataFile() const { return QDir(dir.path()).filePath(Settings::dataFileName()); }
+    QString key() const
+    {
+        return Settings::loadRequiringPassword(QDir(dir.path()).filePath(Settings::fileName())).databasePassword;
+    }
+    Database open() const { return OpenDataFile(dataFile(), key()); }
+};
+
+// An empty database on the test server, dropped at the end.
+struct EmptyDatabase {
+    QString name = QStringLiteral("kt_move_%1").arg(QCoreApplication::applicationPid());
+    EmptyDatabase() { onPostgres(QStringLiteral("create database %1").arg(name)); }
+    ~EmptyDatabase() { onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(name)); }
+    static void onPostgres(const QString& sql)
+    {
+        Database db = Database::connect(TestServer(QStringLiteral("postgres")), TestServerPassword());
+        db.exec(sql);
+    }
+};
+
+// The data management window over a server shop with the demo data.
+struct ServerMaintenance {
+    WindowDriver<frmbeifen> d{true};
+    QTemporaryDir elsewhere;
+
+    ServerMaintenance() { d.open(); }
+    Database& db() { return d.shop.db(); }
+    QString path(const QString& name) const { return QDir(elsewhere.path()).filePath(name); }
+    void backUp(const QString& path)
+    {
+        d.shop.dialogs.fileNames << path;
+        d.click("cmdbeifen");
+    }
+    void restore(const QString& path)
+    {
+        d.open();
+        d.shop.dialogs.fileNames << path;
+        d.click("cmdhuifu");
+    }
+    QString kept() const { return KeptDataFilePath(d.shop.ctx.dataFilePath()); }
+};
+
+} // namespace
+
+// Backup and restore of a server's data: the data file's encrypted form both ways, a
+// restore all or nothing, and moving a single computer's shop onto a server.
+class tst_serverbackup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void backupOpensOnASingleComputer();
+    void restoreReplacesTheServersData();
+    void restoreRefusesWhatIsNoBackup_data();
+    void restoreRefusesWhatIsNoBackup();
+    void failedRestoreLeavesTheServersData();
+    void withoutBackupKeyNothingIsWritten();
+    void shopMovesOntoAServer();
+};
+
+void tst_serverbackup::initTestCase()
+{
+    PinTestLocale();
+    if (!TestShop::onServer())
+        QSKIP("server mode only");
+}
+
+void tst_serverbackup::backupOpensOnASingleComputer()
+{
+    ServerMaintenance m;
+    m.d.shop.addOperator("xiaowang", "secret", false);
+    const QString backup = m.path("server.baf");
+    m.backUp(backup);
+    QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
+    QVERIFY(!m.d.window().isVisible());
+    const Database file = OpenDataFile(backup, m.d.shop.ctx.settings.backupKey);
+    QCOMPARE(contents(file), contents(m.db()));
+    QVERIFY(contents(file).size() > 10);
+    QCOMPARE(QDir(m.elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"server.baf"});
+}
+
+void tst_serverbackup::restoreReplacesTheServersData()
+{
+    ServerMaintenance m;
+    SingleComputerShop single;
+    m.d.shop.ctx.settings.backupKey = single.key(); // a shop moved from that computer
+    const QStringList before = contents(m.db());
+    m.restore(single.dataFile());
+    QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
+    QCOMPARE(contents(m.db()), contents(single.open()));
+    QCOMPARE(OperatorNames(m.db()), (QStringList{"boss", "xiaoli"}));
+    // The server's previous data, kept as a backup, brings it back the same way.
+    QCOMPARE(contents(OpenDataFile(m.kept(), single.key())), before);
+    m.restore(m.kept());
+    QCOMPARE(contents(m.db()), before);
+    // New rows take keys after the restored ones.
+    const qint64 highest = m.d.shop.scalar("select max(ID) from Huopin").toLongLong();
+    QVERIFY(m.d.shop.addGoods("NEW001", 1, 1) > highest);
+}
+
+void tst_serverbackup::restoreRefusesWhatIsNoBackup_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("otherKey");
+    QTest::newRow("not a data file") << QByteArray("just some text\n") << false;
+    QTest::newRow("another installation's") << QByteArray() << true;
+}
+
+void tst_serverbackup::restoreRefusesWhatIsNoBackup()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, otherKey);
+    ServerMaintenance m;
+    SingleComputerShop single;
+    QString chosen = single.dataFile();
+    if (!otherKey) {
+        chosen = m.path("junk.baf");
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    const QStringList before = contents(m.db());
+    m.restore(chosen);
+    QVERIFY2(m.d.shop.dialogs.lastText().startsWith(QStringLiteral("所选文件不是本系统的备份文件")),
+             qPrintable(m.d.shop.dialogs.lastText()));
+    QCOMPARE(contents(m.db()), before);
+    QVERIFY(!QFileInfo::exists(m.kept()));
+}
+
+void tst_serverbackup::failedRestoreLeavesTheServersData()
+{
+    ServerMaintenance m;
+    SingleComputerShop single;
+    m.d.shop.ctx.settings.backupKey = single.key();
+    const QStringList before = contents(m.db());
+    m.d.shop.refuseWrites("jinhuojilu", "INSERT"); // the last table restored
+    m.restore(single.dataFile());
+    QVERIFY2(m.d.shop.dialogs.lastText().contains("boom"), qPrintable(m.d.shop.dialogs.lastText()));
+    m.d.shop.allowWrites("jinhuojilu");
+    QCOMPARE(contents(m.db()), before);
+}
+
+void tst_serverbackup::withoutBackupKeyNothingIsWritten()
+{
+    ServerMaintenance m;
+    m.d.shop.ctx.settings.backupKey.clear();
+    const QString backup = m.path("server.baf");
+    m.backUp(backup);
+    QVERIFY2(m.d.shop.dialogs.lastText().contains("backupKey"), qPrintable(m.d.shop.dialogs.lastText()));
+    QVERIFY(!QFileInfo::exists(backup));
+}
+
+void tst_serverbackup::shopMovesOntoAServer()
+{
+    SingleComputerShop single;
+    {
+        Database file = single.open();
+        AddOperator(file, QStringLiteral("xiaowang"), QStringLiteral("secret"), false);
+    }
+    EmptyDatabase target;
+    QTemporaryDir till;
+    MoveShopOntoServer(till.path(), TestServer(target.name), TestServerPassword(), single.dataFile(), single.key());
+    const Settings settings = Settings::loadRequiringPassword(QDir(till.path()).filePath(Settings::fileName()));
+    QCOMPARE(settings.backupKey, single.key());
+    Database server = OpenShop(settings, till.path());
+    QCOMPARE(contents(server), contents(single.open()));
+    QVERIFY(CheckCredentials(server, QStringLiteral("xiaowang"), QStringLiteral("secret")).has_value());
+    // A database that holds a shop already is refused, and the shop is left as it was.
+    QTemporaryDir second;
+    QVERIFY_THROWS_EXCEPTION(DbError, MoveShopOntoServer(second.path(), TestServer(target.name), TestServerPassword(),
+                                                         single.dataFile(), single.key()));
+    QCOMPARE(contents(server), contents(single.open()));
+}
+
+QTEST_MAIN(tst_serverbackup)
+#include "tst_serverbackup.moc"
