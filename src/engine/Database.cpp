@@ -439,6 +439,13 @@ void Database::forEachRow(const QString& sql, const Params& params,
     }
 }
 
+ResultSet Database::queryForUpdate(const QString& sql, const Params& params) const
+{
+    if (!inTransaction())
+        throw DbError(QStringLiteral("a locking read outside a transaction: %1").arg(sql));
+    return server_ ? server_->query(sql + QStringLiteral(" for update"), params) : query(sql, params);
+}
+
 int Database::exec(const QString& sql, const Params& params)
 {
     if (server_)

@@ -73,6 +73,10 @@ public:
     ~Database();
 
     ResultSet query(const QString& sql, const Params& params = {}) const;
+    // Reads the rows a transaction is about to change, locked against every other
+    // connection's change until it ends: a server locks the rows read (for update); a data
+    // file's transaction holds the file's write lock from its begin already.
+    ResultSet queryForUpdate(const QString& sql, const Params& params = {}) const;
     // Prepares and binds now, reads when the query's read() is called.
     Query prepare(const QString& sql, const Params& params = {}) const;
     // Reads a result one record at a time without keeping it, for results too large to

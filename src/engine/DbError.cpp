@@ -31,3 +31,8 @@ bool DbError::isBusy() const
     return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED || sqlState_ == "40001" || sqlState_ == "40P01"
         || sqlState_ == "55P03";
 }
+
+bool DbError::isRetryable() const
+{
+    return sqlState_ == "40001" || sqlState_ == "40P01";
+}

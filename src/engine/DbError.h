@@ -24,6 +24,9 @@ public:
     bool isCorrupt() const;
     // Another connection holds the lock the statement needed.
     bool isBusy() const;
+    // A server's serialization failure or deadlock: it rolled the transaction back, and the
+    // same transaction run again may well succeed.
+    bool isRetryable() const;
 
 private:
     int code_;

@@ -31,9 +31,18 @@ QString searchedText(const QString& column)
 
 } // namespace
 
+namespace {
+const auto goodsByNumber = QStringLiteral("select * from Huopin where hNo = ?");
+} // namespace
+
 ResultSet GoodsByNumber(const Database& db, const QString& number)
 {
-    return db.query(QStringLiteral("select * from Huopin where hNo = ?"), {number});
+    return db.query(goodsByNumber, {number});
+}
+
+ResultSet LockGoodsByNumber(const Database& db, const QString& number)
+{
+    return db.queryForUpdate(goodsByNumber, {number});
 }
 
 int DeleteGoods(Database& db, qint64 id)

@@ -12,6 +12,9 @@
 // The whole goods row (select *) of the goods number, without letter case; no record when
 // the number is not in the catalogue.
 ResultSet GoodsByNumber(const Database& db, const QString& number);
+// The same inside a booking's transaction, the row locked until it ends, so that two tills
+// booking on one goods work each from the other's result.
+ResultSet LockGoodsByNumber(const Database& db, const QString& number);
 
 // Removes one goods row by its ID; its purchase and sales records stay. Gives the number
 // of rows removed (0 when it was gone already).

@@ -1,19 +1,44 @@
 #include "StockBooking.h"
 
 #include "Database.h"
+#include "DbError.h"
 #include "GoodsQueries.h"
 #include "NumberFormat.h"
 #include "Transaction.h"
 
-BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
+namespace {
+
+// A server that finds two tills' transactions in each other's way rolls one back; run
+// again, it almost always goes through. A few times, then the operator is told.
+constexpr int bookingAttempts = 4;
+
+BookingOutcome bookOnce(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
 {
     Transaction tx(db);
-    const ResultSet goods = GoodsByNumber(db, goodsNo);
+    const ResultSet goods = LockGoodsByNumber(db, goodsNo);
     if (goods.isEmpty())
         return BookingOutcome::UnknownGoods;
     write(goods);
     tx.commit();
     return BookingOutcome::Booked;
+}
+
+} // namespace
+
+BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return bookOnce(db, goodsNo, write);
+        } catch (const DbError& e) {
+            if (!e.isRetryable())
+                throw;
+            if (attempt == bookingAttempts)
+                throw DbError(QStringLiteral("其他收银台正在同时为货品 %1 记账, 试了 %2 次仍未成功, 这一笔没有记账。请再试一次。\n%3")
+                                  .arg(goodsNo).arg(bookingAttempts).arg(e.text()),
+                              e.code(), e.extendedCode());
+        }
+    }
 }
 
 QString StoredNumber(double value)
