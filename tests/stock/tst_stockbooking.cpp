@@ -66,10 +66,9 @@ void buy(Database& db, const QString& no, const QString& quantity, Till& till)
 }
 
 // One program on its own connection: bookings sales and purchases on the same few goods.
-void runTill(const QString& file, quint32 seed, int bookings, Till& till)
+void runTill(Database& db, quint32 seed, int bookings, Till& till)
 {
     try {
-        Database db = OpenDataFile(file, Key);
         QRandomGenerator random(seed);
         for (int i = 0; i < bookings; ++i) {
             const QString& no = GoodsNos[random.bounded(GoodsNos.size())];
@@ -111,8 +110,10 @@ void tst_stockbooking::twoProgramsNeverLoseStock()
     }
     constexpr int bookings = 500;
     Till first, second;
-    std::thread a(runTill, file, 1u, bookings, std::ref(first));
-    std::thread b(runTill, file, 2u, bookings, std::ref(second));
+    // Both open before either books: starting up is not what is tested here.
+    Database one = OpenDataFile(file, Key), two = OpenDataFile(file, Key);
+    std::thread a(runTill, std::ref(one), 1u, bookings, std::ref(first));
+    std::thread b(runTill, std::ref(two), 2u, bookings, std::ref(second));
     a.join();
     b.join();
 
