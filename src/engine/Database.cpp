@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -298,6 +299,21 @@ std::optional<Database> Database::openRaw(const QString& path, const QString& ke
         if (e.code() != SQLITE_NOTADB) // a missing file, a lock: the key is not the question
             throw;
         return std::nullopt;
+    }
+}
+
+Database Database::openUnchanged(const QString& path, const QString& key)
+{
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
+    constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (!isRawKey(key))
+        return openWith(uri, key.toUtf8(), flags);
+    try {
+        return openWith(uri, rawKeySpec(key), flags);
+    } catch (const DbError& e) {
+        if (e.code() != SQLITE_NOTADB)
+            throw;
+        return openWith(uri, key.toUtf8(), flags); // made while such keys were still derived
     }
 }
 
