@@ -464,3 +464,20 @@ void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))
     if (rc != SQLITE_OK)
         fail(db_, rc);
 }
+
+EngineTicks::EngineTicks(Database& db, std::function<void()> tick) : db_(db), tick_(std::move(tick))
+{
+    constexpr int everyInstructions = 100000; // some hundred microseconds of engine work
+    sqlite3_progress_handler(
+        db_.handle(), everyInstructions,
+        [](void* tick) {
+            (*static_cast<std::function<void()>*>(tick))();
+            return 0; // go on
+        },
+        &tick_);
+}
+
+EngineTicks::~EngineTicks()
+{
+    sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+}

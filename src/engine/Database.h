@@ -73,3 +73,17 @@ private:
 
     sqlite3* db_ = nullptr;
 };
+
+// While it lives, tick is called every so often during each statement db runs, so that a
+// long one (a full check of a large file) keeps a window drawn. tick must not throw.
+class EngineTicks {
+public:
+    EngineTicks(Database& db, std::function<void()> tick);
+    EngineTicks(const EngineTicks&) = delete;
+    EngineTicks& operator=(const EngineTicks&) = delete;
+    ~EngineTicks();
+
+private:
+    Database& db_;
+    std::function<void()> tick_;
+};

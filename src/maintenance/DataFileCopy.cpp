@@ -182,7 +182,7 @@ void removeStaleCopies(const QString& folder, const QStringList& earlierNames = 
 
 // Copies exactly bytes of from (read from the file named name) into the staging file and
 // puts them on disk.
-void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes)
+void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, const Tick& tick = {})
 {
     QTemporaryFile& temp = staging.file();
     QByteArray buffer(chunkBytes, Qt::Uninitialized);
@@ -196,6 +196,8 @@ void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes)
         if (temp.write(buffer.constData(), n) != n)
             writeFailure(temp);
         left -= n;
+        if (tick)
+            tick();
     }
     errno = 0;
     if (!temp.flush() || !syncToDisk(temp))
@@ -385,10 +387,11 @@ QString KeptDataFilePath(const QString& dataFile)
     return QDir(folderOf(dataFile)).filePath(QStringLiteral("config-before-restore.baf"));
 }
 
-QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check)
+QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check, const Tick& tick)
 {
     try {
         Database db = Database::open(file, key);
+        const EngineTicks ticks(db, tick ? tick : [] {});
         if (QString problem = sizeProblem(db, QFileInfo(file).size()); !problem.isEmpty())
             return problem;
         if (check == DataFileCheck::Full)
@@ -423,7 +426,7 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
 }
 
 RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, const QString& key,
-                              const Reconnect& connection)
+                              const Reconnect& connection, const Tick& tick)
 {
     removeStaleCopies(folderOf(dataFile), {QFileInfo(dataFile).fileName(), QFileInfo(KeptDataFilePath(dataFile)).fileName()});
     QFile from;
@@ -436,9 +439,9 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     // The copy that goes in is the one checked in full; the chosen file itself is only ever
     // read, never opened by the engine as a data file that could take a stray journal in.
     Staging staged(dataFile);
-    copyInto(from, source, staged, size);
+    copyInto(from, source, staged, size, tick);
     from.close();
-    if (QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full); !problem.isEmpty())
+    if (QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick); !problem.isEmpty())
         return {false, problem};
     connection.close();
     try {

@@ -23,6 +23,9 @@ QString KeptDataFilePath(const QString& dataFile);
 // data file itself.
 void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target);
 
+// Called now and then during a long copy or check, to keep a progress window drawn.
+using Tick = std::function<void()>;
+
 // How deep a file is checked: quick_check for a copy just made, integrity_check (indexes
 // against their tables too) for a file from elsewhere.
 enum class DataFileCheck { Quick, Full };
@@ -30,7 +33,7 @@ enum class DataFileCheck { Quick, Full };
 // Why file is no data file of this installation: it does not open with key, holds more or
 // fewer bytes than its own pages, fails the check, lacks this program's tables or has a
 // schema version this program does not know. Empty text when it is one.
-QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check);
+QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check, const Tick& tick = {});
 
 // How the shared connection is closed before the data file is replaced and opened after.
 struct Reconnect {
@@ -50,4 +53,4 @@ struct RestoreResult {
 // copied. The replaced data file is kept at KeptDataFilePath. When anything fails after the connection
 // was closed, the previous data file is put back and opened again before DbError says so.
 RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, const QString& key,
-                              const Reconnect& connection);
+                              const Reconnect& connection, const Tick& tick = {});

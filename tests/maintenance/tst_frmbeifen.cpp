@@ -134,6 +134,8 @@ private slots:
     void restoreOfMissingNameAsksForAFile();
     void restoreBringsBackThatMoment();
     void keptDataFileBringsItBack();
+    void restoreShowsItsProgress_data();
+    void restoreShowsItsProgress();
     void restoreRefusesWhatIsNoBackup_data();
     void restoreRefusesWhatIsNoBackup();
     void restoreReadsOnlyRegularFiles_data();
@@ -408,6 +410,39 @@ void tst_frmbeifen::keptDataFileBringsItBack()
     m.restore(KeptDataFilePath(m.dataFile()));
     QCOMPARE(m.count("Huopin"), 1);
     QCOMPARE(bytes(KeptDataFilePath(m.dataFile())), bytes(backup));
+}
+
+void tst_frmbeifen::restoreShowsItsProgress_data()
+{
+    QTest::addColumn<bool>("good");
+    QTest::newRow("restored") << true;
+    QTest::newRow("refused") << false;
+}
+
+// The check of a large file takes seconds: the restore keeps a progress window drawn while it
+// copies and checks, and it is gone before anything is said.
+void tst_frmbeifen::restoreShowsItsProgress()
+{
+    QFETCH(bool, good);
+    Maintenance m;
+    const QString backup = m.backupPath("b.baf");
+    if (good)
+        m.backUp(backup);
+    else
+        write(backup, QByteArray(4096, 'x'));
+    m.d.open();
+    m.restore(backup);
+
+    QCOMPARE(m.d.shop.dialogs.progresses.size(), 1);
+    const ScriptedDialogs::Watched progress = m.d.shop.dialogs.progresses[0];
+    QCOMPARE(progress.spec.title, QStringLiteral("数据恢复"));
+    QCOMPARE(progress.spec.showAfterMs, 500);
+    QVERIFY(!progress.open);
+    if (good)
+        QVERIFY(progress.steps > 0);
+    QCOMPARE(m.d.shop.dialogs.shown.size(), good ? 0 : 1);
+    if (!good)
+        QVERIFY(!m.d.shop.dialogs.shown[0].overProgress);
 }
 
 void tst_frmbeifen::restoreRefusesWhatIsNoBackup_data()

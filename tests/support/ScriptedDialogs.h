@@ -15,17 +15,26 @@ public:
         QString text;
         MessageIcon icon;
         MessageButtons buttons;
+        bool overProgress = false; // shown while a progress was still open
     };
 
     QList<Shown> shown;
     QList<Answer> answers;      // taken in order; when empty, OK or Yes
     QStringList fileNames;      // answers to file dialogs in order; empty text is a cancel
     QList<FileDialogSpec> fileDialogs;
+    // Every progress asked for, and how often each was stepped; none is ever shown.
+    struct Watched {
+        ProgressSpec spec;
+        int steps = 0;
+        bool open = true; // until the task dropped it
+    };
+    QList<Watched> progresses;
 
     Answer message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                    MessageButtons buttons) override;
     QString saveFileName(QWidget*, const FileDialogSpec& spec) override;
     QString openFileName(QWidget*, const FileDialogSpec& spec) override;
+    std::unique_ptr<Progress> progress(QWidget*, const ProgressSpec& spec) override;
 
     // The text of the last box, or empty text when none was shown.
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
