@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -180,8 +181,8 @@ void removeStaleCopies(const QString& folder, const QStringList& earlierNames = 
     fileFailure(QStringLiteral("无法写入文件"), file.fileName(), reason);
 }
 
-// Copies exactly bytes of from (read from the file named name) into the staging file and
-// puts them on disk.
+// Copies exactly bytes of from (read from the file named name) into the staging file; they
+// are on disk once putOnDisk has run.
 void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, const Tick& tick = {})
 {
     QTemporaryFile& temp = staging.file();
@@ -200,9 +201,30 @@ void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, 
             tick();
     }
     errno = 0;
-    if (!temp.flush() || !syncToDisk(temp))
+    if (!temp.flush())
         writeFailure(temp);
+}
+
+// Puts the staging file on disk while check reads it, and gives check's verdict. The check
+// reads the copy from the system's cache, the same bytes that are going to the disk, so the
+// one waits for the processor while the other waits for the disk, and a backup costs
+// little more than the slower of the two. Nothing is renamed before both are done.
+QString putOnDisk(Staging& staging, const std::function<QString()>& check = {})
+{
+    QTemporaryFile& temp = staging.file();
+    int syncError = 0;
+    QString problem;
+    {
+        const std::jthread syncing([&] { syncError = syncToDisk(temp) ? 0 : (errno ? errno : EIO); });
+        if (check)
+            problem = check();
+    }
+    if (syncError) {
+        errno = syncError;
+        writeFailure(temp);
+    }
     temp.close();
+    return problem;
 }
 
 void openForReading(QFile& file, const QString& path)
@@ -218,6 +240,7 @@ void copyOver(const QString& source, const QString& target)
     QFile from;
     openForReading(from, source);
     copyInto(from, source, staging, from.size());
+    putOnDisk(staging);
     staging.moveTo(target);
 }
 
@@ -420,7 +443,9 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
         const ReadTransaction oneMoment(db); // no other program commits during the copy
         copyInto(from, dataFile, staging, from.size());
     }
-    if (const QString problem = DataFileProblem(staging.fileName(), key, DataFileCheck::Quick); !problem.isEmpty())
+    const QString problem
+        = putOnDisk(staging, [&] { return DataFileProblem(staging.fileName(), key, DataFileCheck::Quick); });
+    if (!problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
     staging.moveTo(target);
 }
@@ -441,7 +466,9 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     Staging staged(dataFile);
     copyInto(from, source, staged, size, tick);
     from.close();
-    if (QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick); !problem.isEmpty())
+    const QString problem
+        = putOnDisk(staged, [&] { return DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick); });
+    if (!problem.isEmpty())
         return {false, problem};
     connection.close();
     try {
