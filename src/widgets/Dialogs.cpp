@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPrintDialog>
 
 namespace {
 
@@ -136,6 +137,17 @@ QString QtDialogs::openFileName(QWidget* parent, const FileDialogSpec& spec)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool Dialogs::print(QWidget*, QPrinter&)
+{
+    return false;
+}
+
+bool QtDialogs::print(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void Notice(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title)

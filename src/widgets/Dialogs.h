@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 enum class MessageIcon { None, Exclamation, Question, Information };
@@ -45,6 +46,10 @@ public:
     virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
     // The real hourglass and window unless a test's dialogs watch it instead.
     virtual std::unique_ptr<Progress> progress(QWidget* parent, const ProgressSpec& spec);
+    // The print dialog for printer; true when the operator chose to print. Printing into a
+    // file leaves its name as the printer's output file name. Unless told otherwise, the
+    // operator cancels.
+    virtual bool print(QWidget* parent, QPrinter& printer);
 };
 
 // The real boxes and dialogs.
@@ -54,6 +59,7 @@ public:
                    MessageButtons buttons) override;
     QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
     QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    bool print(QWidget* parent, QPrinter& printer) override;
 };
 
 // The usual forms: a notice with the exclamation icon and OK, a Yes/No question, and an

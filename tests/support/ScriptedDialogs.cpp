@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 
 #include <algorithm>
+#include <QPrinter>
 
 Answer ScriptedDialogs::message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                                 MessageButtons buttons)
@@ -43,6 +44,17 @@ std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget*, const ProgressSpec
 {
     progresses.append({spec, 0, true});
     return std::make_unique<WatchedProgress>(progresses, progresses.size() - 1);
+}
+
+bool ScriptedDialogs::print(QWidget*, QPrinter& printer)
+{
+    ++printDialogs;
+    const QString file = printFiles.isEmpty() ? QString() : printFiles.takeFirst();
+    if (file.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
 }
 
 QStringList ScriptedDialogs::texts() const
