@@ -44,10 +44,13 @@ void write(const QString& path, const QByteArray& content)
 }
 
 // A file of size bytes whose tail beyond content is a hole: costs no disk, reads as zeros.
-void writeSparse(const QString& path, const QByteArray& content, qint64 size)
+// False where the file system cannot hold a file that large.
+bool writeSparse(const QString& path, const QByteArray& content, qint64 size)
 {
     write(path, content);
-    std::filesystem::resize_file(std::filesystem::path(path.toStdString()), std::uintmax_t(size));
+    std::error_code ec;
+    std::filesystem::resize_file(std::filesystem::path(path.toStdString()), std::uintmax_t(size), ec);
+    return !ec;
 }
 
 qint64 pageSize(const QString& dataFile, const QString& key)
@@ -492,9 +495,9 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
         write(chosen, bytes(m.dataFile()) + QByteArray(extra, '\x5a'));
     } else if (kind == "sparse tail") {
         const QByteArray data = bytes(m.dataFile());
-        writeSparse(chosen, data, data.size() + (qint64(3) << 29));
+        QVERIFY(writeSparse(chosen, data, data.size() + (qint64(3) << 29)));
     } else if (kind == "sparse") {
-        writeSparse(chosen, {}, qint64(8) << 30);
+        QVERIFY(writeSparse(chosen, {}, qint64(8) << 30));
     } else if (kind == "other") {
         TestShop other;
         write(chosen, bytes(other.ctx.dataFilePath()));
@@ -578,7 +581,8 @@ void tst_frmbeifen::restoreLargerThanTheFreeSpace()
     Maintenance m;
     const QString chosen = m.backupPath("huge.baf");
     const std::uintmax_t free = std::filesystem::space(std::filesystem::path(m.d.shop.folder().toStdString())).available;
-    writeSparse(chosen, bytes(m.dataFile()), qint64(free) + (qint64(1) << 30));
+    if (!writeSparse(chosen, bytes(m.dataFile()), qint64(free) + (qint64(1) << 30)))
+        QSKIP("the file system holds no file larger than its free space");
     const QByteArray data = bytes(m.dataFile());
     m.restore(chosen);
 
