@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -180,7 +179,7 @@ void removeStaleCopies(const QString& folder, const QStringList& earlierNames = 
 }
 
 // Copies exactly bytes of from (read from the file named name) into the staging file; they
-// are on disk once putOnDisk has run.
+// are on disk once putOnDisk has run. The check reads them back from the system's cache.
 void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, const Tick& tick = {})
 {
     QTemporaryFile& temp = staging.file();
@@ -203,26 +202,15 @@ void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, 
         writeFailure(temp);
 }
 
-// Puts the staging file on disk while check reads it, and gives check's verdict. The check
-// reads the copy from the system's cache, the same bytes that are going to the disk, so the
-// one waits for the processor while the other waits for the disk, and a backup costs
-// little more than the slower of the two. Nothing is renamed before both are done.
-QString putOnDisk(Staging& staging, const std::function<QString()>& check = {})
+// Puts the staging file on disk and closes it. (Checking the copy while it goes to disk was
+// tried: the check then ran half as fast again, slower in all than one after the other.)
+void putOnDisk(Staging& staging)
 {
     QTemporaryFile& temp = staging.file();
-    int syncError = 0;
-    QString problem;
-    {
-        const std::jthread syncing([&] { syncError = syncToDisk(temp) ? 0 : (errno ? errno : EIO); });
-        if (check)
-            problem = check();
-    }
-    if (syncError) {
-        errno = syncError;
+    errno = 0;
+    if (!syncToDisk(temp))
         writeFailure(temp);
-    }
     temp.close();
-    return problem;
 }
 
 void openForReading(QFile& file, const QString& path)
@@ -441,8 +429,8 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
         const ReadTransaction oneMoment(db); // no other program commits during the copy
         copyInto(from, dataFile, staging, from.size());
     }
-    const QString problem
-        = putOnDisk(staging, [&] { return DataFileProblem(staging.fileName(), key, DataFileCheck::Quick); });
+    putOnDisk(staging);
+    const QString problem = DataFileProblem(staging.fileName(), key, DataFileCheck::Quick);
     if (!problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
     staging.moveTo(target);
@@ -464,8 +452,8 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     Staging staged(dataFile);
     copyInto(from, source, staged, size, tick);
     from.close();
-    const QString problem
-        = putOnDisk(staged, [&] { return DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick); });
+    putOnDisk(staged);
+    const QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick);
     if (!problem.isEmpty())
         return {false, problem};
     connection.close();
