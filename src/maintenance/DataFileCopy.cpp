@@ -436,10 +436,15 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
     staging.moveTo(target);
 }
 
+void RemoveStaleCopies(const QString& dataFile)
+{
+    removeStaleCopies(folderOf(dataFile), {QFileInfo(dataFile).fileName(), QFileInfo(KeptDataFilePath(dataFile)).fileName()});
+}
+
 RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, const QString& key,
                               const Reconnect& connection, const Tick& tick)
 {
-    removeStaleCopies(folderOf(dataFile), {QFileInfo(dataFile).fileName(), QFileInfo(KeptDataFilePath(dataFile)).fileName()});
+    RemoveStaleCopies(dataFile);
     QFile from;
     if (QString problem = openChosen(from, source); !problem.isEmpty())
         return {false, problem};

@@ -26,6 +26,11 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
 // Called now and then during a long copy or check, to keep a progress window drawn.
 using Tick = std::function<void()>;
 
+// Removes from the data folder the temporary copies a backup or restore stopped half-way
+// left there, unless a running program still holds them; for the program's start. Never
+// fails: what cannot be removed stays for the next time.
+void RemoveStaleCopies(const QString& dataFile);
+
 // How deep a file is checked: quick_check for a copy just made, integrity_check (indexes
 // against their tables too) for a file from elsewhere.
 enum class DataFileCheck { Quick, Full };
