@@ -40,7 +40,7 @@ const QString stagingPattern = QStringLiteral("*.kestrova-??????.tmp");
 
 [[noreturn]] void fileFailure(const QString& what, const QString& path, const QString& reason)
 {
-    throw DbError(QStringLiteral("%1 %2\n%3").arg(what, QDir::toNativeSeparators(path), reason));
+    throw FileError(QStringLiteral("%1 %2\n%3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
 QString systemReason()
@@ -363,7 +363,7 @@ void checkRoom(const QString& dataFile, qint64 bytes)
     const std::filesystem::space_info room = std::filesystem::space(fsPath(folderOf(dataFile)), ec);
     if (ec || room.available > std::uintmax_t(bytes))
         return;
-    throw DbError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n数据文件夹 %1 空间不足: 所选文件有 %2 字节, "
+    throw FileError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n数据文件夹 %1 空间不足: 所选文件有 %2 字节, "
                                  "这里只剩 %3 字节可用。")
                       .arg(QDir::toNativeSeparators(folderOf(dataFile))).arg(bytes).arg(qint64(room.available)));
 }
@@ -465,9 +465,9 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     try {
         keepPrevious(dataFile);
         staged.renameTo(dataFile);
-    } catch (const DbError& e) {
+    } catch (const FileError& e) {
         connection.reopen(); // the data file is as it was
-        throw DbError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n%1").arg(e.text()));
+        throw FileError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n%1").arg(e.text()));
     }
     const bool onDisk = SyncFolder(folderOf(dataFile));
     const QString unsynced = onDisk ? QString() : systemReason();
@@ -477,6 +477,6 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
         putBack(dataFile, connection, e);
     }
     if (!onDisk)
-        throw DbError(QStringLiteral("数据已经恢复, 但系统没有确认它已写入磁盘: %1").arg(unsynced));
+        throw FileError(QStringLiteral("数据已经恢复, 但系统没有确认它已写入磁盘: %1").arg(unsynced));
     return {true, {}};
 }

@@ -9,8 +9,8 @@ class Database;
 // the file they replace (NAME.kestrova-XXXXXX.tmp), put it on disk, check it, and only then
 // rename it into place and put the rename on disk too, so the file of that name is at every
 // moment either the old one or the new one, complete. Each first removes the temporary
-// files that copies killed half-way left in that folder. Failures throw DbError with the
-// system's or the engine's text.
+// files that copies killed half-way left in that folder. Failures throw FileError with the
+// system's text or DbError with the engine's.
 
 // Where a restore keeps the data file it replaced: beside it, one copy, replaced by the next
 // restore. It ends in .baf, so the restore dialog offers it to bring it back.
