@@ -10,7 +10,8 @@
 // moves both sides alike. Figures are medians with the lowest and highest round. The checks
 // are also timed alone on the engine's own connection: with the engine's default cache and
 // with a cache the size of the file, and (Linux) with the file just written, still in the
-// system's page cache, against the same file dropped from it.
+// system's page cache, against the same file dropped from it; and the copy checked after it
+// is on disk against the copy checked while it goes there.
 #include "DataFileCopy.h"
 #include "Database.h"
 #include "DbError.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -179,8 +181,27 @@ void rotated(int round, std::vector<std::function<void()>> steps)
         steps[(size_t(round) + i) % steps.size()]();
 }
 
+// The copy put on disk and then checked, as the backup does, against the check run while the
+// copy goes to disk: the engine alone, so both page sizes can be compared.
+double checkedCopyMs(const QString& from, const QString& to, int pageSize, bool overlapped)
+{
+    return timedMs([&] {
+        plainCopy(from, to);
+        QFile file(to);
+        if (!file.open(QIODevice::ReadWrite))
+            throw DbError(QStringLiteral("cannot open the copy"));
+        if (overlapped) {
+            std::jthread syncing([&] { syncToDisk(file); });
+            engineCheck(to, pageSize, "PRAGMA quick_check", 0);
+        } else {
+            syncToDisk(file);
+            engineCheck(to, pageSize, "PRAGMA quick_check", 0);
+        }
+    });
+}
+
 struct Figures {
-    Samples plain, synced, backUp, backUpToPlain, backUpToSynced;
+    Samples plain, synced, backUp, backUpToPlain, backUpToSynced, thenChecked, whileChecked, whileToThen;
     Samples quickDefault, quickSized, quickWarm, quickCold, checkShare;
     Samples restore, restoreToPlain, restoreToSynced, fullDefault, fullSized;
     QString unavailable; // why the program's own operations could not run on this file
@@ -209,6 +230,12 @@ void benchBackup(const QString& dataFile, const QString& folder, int pageSize, i
                     }});
         f.plain.add(p);
         f.synced.add(s);
+        double then = 0, during = 0;
+        rotated(r, {[&] { then = checkedCopyMs(dataFile, plain, pageSize, false); },
+                    [&] { during = checkedCopyMs(dataFile, plain, pageSize, true); }});
+        f.thenChecked.add(then);
+        f.whileChecked.add(during);
+        f.whileToThen.add(during / then);
         if (shared) {
             f.backUp.add(b);
             f.backUpToPlain.add(b / p);
@@ -255,6 +282,9 @@ void print(int pageSize, double megabytes, const Figures& f)
     printMs("backup (copy, to disk, quick_check, rename)", f.backUp);
     printRatio("  backup / plain copy, round by round", f.backUpToPlain);
     printRatio("  backup / copy put on disk, round by round", f.backUpToSynced);
+    printMs("engine alone: copy, to disk, then quick_check", f.thenChecked);
+    printMs("engine alone: copy, quick_check while it goes to disk", f.whileChecked);
+    printRatio("  while / then, round by round", f.whileToThen);
     printMs("quick_check alone, default cache", f.quickDefault);
     printRatio("  its share of the backup, round by round", f.checkShare);
     printMs("quick_check alone, cache the size of the file", f.quickSized);
