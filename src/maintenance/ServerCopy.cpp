@@ -111,13 +111,14 @@ void renameInto(const QString& from, const QString& target)
 
 // A copy of source in stage, checked as a restore checks it; the chosen file itself is
 // never opened by the engine. Empty problem when it passes.
-QString checkedCopy(const QString& source, const QString& key, const QTemporaryDir& stage, QString* problem)
+QString checkedCopy(const QString& source, const QString& key, const QTemporaryDir& stage, QString* problem,
+                    const Tick& tick = {})
 {
     const QString copy = stage.filePath(QStringLiteral("restore.baf"));
     QFile from(source);
     if (!from.copy(copy))
         throw FileError(QStringLiteral("无法读取文件 %1\n%2").arg(QDir::toNativeSeparators(source), from.errorString()));
-    *problem = DataFileProblem(copy, key, DataFileCheck::Full);
+    *problem = DataFileProblem(copy, key, DataFileCheck::Full, tick);
     return copy;
 }
 
@@ -170,12 +171,13 @@ void ReplaceServerData(Database& server, const Database& file)
         copyTableOntoServer(file, server, t);
 }
 
-RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept)
+RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,
+                            const Tick& tick)
 {
     QTemporaryDir stage(stageBeside(kept));
     makeStage(stage, kept);
     QString problem;
-    const QString copy = checkedCopy(source, key, stage, &problem);
+    const QString copy = checkedCopy(source, key, stage, &problem, tick);
     if (!problem.isEmpty())
         return {false, problem};
     BackUpServer(server, key, kept);

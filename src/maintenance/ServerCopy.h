@@ -28,7 +28,8 @@ void ReplaceServerData(Database& server, const Database& file);
 // Checks a copy of source as a restore on a data file does; then writes the server's
 // current data to kept and replaces the server's data with source's in one transaction:
 // other tills see the old data or the new, never a mix.
-RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept);
+RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,
+                            const Tick& tick = {});
 
 // Checks a copy of source (a backup or a config.dll) and makes its data that of the
 // server's new, empty schema: the first step of moving a shop onto a server. Throws

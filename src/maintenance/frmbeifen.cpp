@@ -23,6 +23,11 @@ FileDialogSpec backupDialog(const AppContext& ctx)
     return spec;
 }
 
+ProgressSpec restoreProgress()
+{
+    return {QStringLiteral("数据恢复"), QStringLiteral("正在检查所选的备份文件并恢复数据, 请稍候…")};
+}
+
 } // namespace
 
 frmbeifen::frmbeifen(AppContext& ctx, QWidget* parent)
@@ -77,7 +82,12 @@ void frmbeifen::restore()
         Notice(*ctx_.dialogs, this, QStringLiteral("请选择文件。"), WarningTitle);
         return;
     }
-    const RestoreResult result = restoreFrom(name);
+    RestoreResult result;
+    {
+        // The full check of a large file takes seconds.
+        const std::unique_ptr<Progress> progress = ctx_.dialogs->progress(this, restoreProgress());
+        result = restoreFrom(name, [&progress] { progress->step(); });
+    }
     if (!result.restored) {
         Notice(*ctx_.dialogs, this,
                QStringLiteral("所选文件不是本系统的备份文件,数据未做任何改动。\n\n%1").arg(result.problem), WarningTitle);
@@ -86,12 +96,13 @@ void frmbeifen::restore()
     close();
 }
 
-RestoreResult frmbeifen::restoreFrom(const QString& name)
+RestoreResult frmbeifen::restoreFrom(const QString& name, const Tick& tick)
 {
     if (ctx_.settings.isServerMode())
-        return RestoreServer(ctx_.database(), name, BackupKey(ctx_.settings), KeptDataFilePath(ctx_.dataFilePath()));
+        return RestoreServer(ctx_.database(), name, BackupKey(ctx_.settings), KeptDataFilePath(ctx_.dataFilePath()),
+                             tick);
     const Reconnect connection{[this] { ctx_.closeDatabase(); }, [this] { ctx_.reopenDatabase(); }};
-    return RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection);
+    return RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection, tick);
 }
 
 void OpenBackup(AppContext& ctx, QWidget* parent)

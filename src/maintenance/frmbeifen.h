@@ -20,7 +20,7 @@ protected:
     void firstShow() override;
 
 private:
-    RestoreResult restoreFrom(const QString& name);
+    RestoreResult restoreFrom(const QString& name, const Tick& tick);
 
     QPushButton* cmdbeifen;
     QPushButton* cmdhuifu;

@@ -12,20 +12,23 @@ namespace {
 // again, it almost always goes through. A few times, then the operator is told.
 constexpr int bookingAttempts = 4;
 
-BookingOutcome bookOnce(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
+using Write = std::function<BookingOutcome(const ResultSet& goods)>;
+
+BookingOutcome bookOnce(Database& db, const QString& goodsNo, const Write& write)
 {
     Transaction tx(db);
     const ResultSet goods = LockGoodsByNumber(db, goodsNo);
     if (goods.isEmpty())
         return BookingOutcome::UnknownGoods;
-    write(goods);
-    tx.commit();
-    return BookingOutcome::Booked;
+    const BookingOutcome outcome = write(goods);
+    if (outcome == BookingOutcome::Booked)
+        tx.commit();
+    return outcome;
 }
 
 } // namespace
 
-BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
+BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const Write& write)
 {
     for (int attempt = 1;; ++attempt) {
         try {
