@@ -4,11 +4,17 @@
 #include "PurchaseBooking.h"
 #include "SaleBooking.h"
 #include "Schema.h"
+#include "TestShop.h"
+#include "Transaction.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,6 +88,50 @@ void runTill(Database& db, quint32 seed, int bookings, Till& till)
     }
 }
 
+// The few goods at their start, on the engine the tests run on: a data file, or a fresh
+// database on the test server (dropped at the end). Each connect() is another program's
+// connection, opened as the program opens the shop.
+class BookingShop {
+public:
+    BookingShop()
+    {
+        if (TestShop::onServer()) {
+            static int made = 0;
+            database_ = QStringLiteral("kt_booking_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+            onPostgres(QStringLiteral("create database %1").arg(database_));
+        }
+        Database db = TestShop::onServer() ? Database::connect(TestServer(database_), TestServerPassword())
+                                           : Database::create(file(), Key);
+        CreateSchema(db);
+        for (const QString& no : GoodsNos)
+            db.exec(QStringLiteral("insert into Huopin (hNo, hNum, hRukujia, jiecun) values (?, ?, ?, ?)"),
+                    {no, StartStock, CostPrice, StartStock * CostPrice});
+    }
+    ~BookingShop()
+    {
+        if (!database_.isEmpty())
+            onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(database_));
+    }
+    BookingShop(const BookingShop&) = delete;
+    BookingShop& operator=(const BookingShop&) = delete;
+
+    Database connect() const
+    {
+        return database_.isEmpty() ? OpenDataFile(file(), Key) : OpenServer(TestServer(database_), TestServerPassword());
+    }
+
+private:
+    QString file() const { return dir_.filePath(QStringLiteral("config.dll")); }
+    static void onPostgres(const QString& sql)
+    {
+        Database db = Database::connect(TestServer(QStringLiteral("postgres")), TestServerPassword());
+        db.exec(sql);
+    }
+
+    QTemporaryDir dir_;
+    QString database_;
+};
+
 double sum(Database& db, const QString& sql, const QString& no)
 {
     return db.query(sql, {no}).value(0, 0).toDouble();
@@ -92,38 +142,56 @@ double sum(Database& db, const QString& sql, const QString& no)
 class tst_stockbooking : public QObject {
     Q_OBJECT
 private slots:
-    void twoProgramsNeverLoseStock();
+    void initTestCase();
+    void tillsNeverLoseStock_data();
+    void tillsNeverLoseStock();
+    void secondBookingWaitsForTheFirst();
+    void serverConflictRunsTheBookingAgain_data();
+    void serverConflictRunsTheBookingAgain();
 };
 
-// Two programs on one data file, each booking at once on the same goods: every stock is what
-// the bookings add up to, whatever the order they came in, and no sale takes more than is there.
-void tst_stockbooking::twoProgramsNeverLoseStock()
+void tst_stockbooking::initTestCase()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("config.dll"));
-    {
-        Database db = Database::create(file, Key);
-        CreateSchema(db);
-        for (const QString& no : GoodsNos)
-            db.exec(QStringLiteral("insert into Huopin (hNo, hNum, hRukujia, jiecun) values (?, ?, ?, ?)"),
-                    {no, StartStock, CostPrice, StartStock * CostPrice});
-    }
-    constexpr int bookings = 500;
-    Till first, second;
-    // Both open before either books: starting up is not what is tested here.
-    Database one = OpenDataFile(file, Key), two = OpenDataFile(file, Key);
-    std::thread a(runTill, std::ref(one), 1u, bookings, std::ref(first));
-    std::thread b(runTill, std::ref(two), 2u, bookings, std::ref(second));
-    a.join();
-    b.join();
+    qInfo("engine: %s", TestShop::onServer() ? "server" : "data file");
+}
 
-    QVERIFY2(first.faults.isEmpty(), qPrintable(first.faults.join('\n')));
-    QVERIFY2(second.faults.isEmpty(), qPrintable(second.faults.join('\n')));
-    Database db = OpenDataFile(file, Key);
-    QCOMPARE(db.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(),
-             first.sales + second.sales);
-    QCOMPARE(db.query(QStringLiteral("select count(*) from jinhuojilu")).value(0, 0).toInt(),
-             first.purchases + second.purchases);
+void tst_stockbooking::tillsNeverLoseStock_data()
+{
+    QTest::addColumn<int>("tills");
+    QTest::newRow("two programs") << 2;
+    QTest::newRow("four tills") << 4;
+}
+
+// Programs on one shop, each on its own connection booking at once on the same goods: every
+// stock is what the bookings add up to, whatever the order they came in, and no sale takes
+// more than is there.
+void tst_stockbooking::tillsNeverLoseStock()
+{
+    QFETCH(int, tills);
+    BookingShop shop;
+    constexpr int bookings = 500;
+    std::vector<Till> results(static_cast<size_t>(tills));
+    // All open before any books: starting up is not what is tested here.
+    std::vector<Database> connections;
+    for (int t = 0; t < tills; ++t)
+        connections.push_back(shop.connect());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < tills; ++t)
+        threads.emplace_back(runTill, std::ref(connections[size_t(t)]), quint32(t + 1), bookings, std::ref(results[size_t(t)]));
+    for (std::thread& thread : threads)
+        thread.join();
+
+    int sales = 0, purchases = 0;
+    for (const Till& till : results) {
+        QVERIFY2(till.faults.isEmpty(), qPrintable(till.faults.join('\n')));
+        sales += till.sales;
+        purchases += till.purchases;
+        qInfo("sales %d, purchases %d, refused at the booking %d, at the calculation %d", till.sales, till.purchases,
+              till.refusals, till.seenBeforeCalculation);
+    }
+    Database db = shop.connect();
+    QCOMPARE(db.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(), sales);
+    QCOMPARE(db.query(QStringLiteral("select count(*) from jinhuojilu")).value(0, 0).toInt(), purchases);
     for (const QString& no : GoodsNos) {
         const ResultSet goods = GoodsByNumber(db, no);
         const double stock = goods.value(0, QStringLiteral("hNum")).toDouble();
@@ -133,10 +201,87 @@ void tst_stockbooking::twoProgramsNeverLoseStock()
         QVERIFY2(stock >= 0, qPrintable(no));
         QCOMPARE(goods.value(0, QStringLiteral("jiecun")).toDouble(), stock * CostPrice);
     }
-    qInfo("sales %d + %d, purchases %d + %d, refused at the booking %d + %d, at the calculation %d + %d",
-          first.sales, second.sales, first.purchases, second.purchases, first.refusals, second.refusals,
-          first.seenBeforeCalculation, second.seenBeforeCalculation);
 }
 
-QTEST_GUILESS_MAIN(tst_stockbooking)
+// While one program's booking holds the goods, a second program's sale of the same goods
+// neither writes beside it nor reads the stock from before it: it waits, then works from
+// what the first stored (here: too little left, so it is refused and stores nothing).
+void tst_stockbooking::secondBookingWaitsForTheFirst()
+{
+    BookingShop shop;
+    Database first = shop.connect(), second = shop.connect();
+    const QString no = GoodsNos[0];
+    std::atomic<bool> done = false;
+    BookingOutcome outcome = BookingOutcome::Booked;
+    QString fault;
+    std::unique_ptr<std::thread> seller;
+    {
+        Transaction tx(first);
+        LockGoodsByNumber(first, no);
+        first.exec(QStringLiteral("update Huopin set hNum = 1, jiecun = ? where hNo = ?"), {CostPrice, no});
+        seller = std::make_unique<std::thread>([&] {
+            try {
+                const SaleEntry sale{QDate(2026, 1, 5), no, {}, {}, {}, QStringLiteral("12.5"), QStringLiteral("20"),
+                                     QStringLiteral("2")};
+                outcome = BookSale(second, sale);
+            } catch (const DbError& e) {
+                fault = e.text();
+            }
+            done = true;
+        });
+        // Long enough for a second booking that does not wait to have been stored.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool waited = !done;
+        tx.commit();
+        seller->join();
+        QVERIFY2(waited, "the second sale did not wait for the first booking");
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(outcome, BookingOutcome::OverStock);
+    Database db = shop.connect();
+    QCOMPARE(GoodsByNumber(db, no).value(0, QStringLiteral("hNum")).toDouble(), 1.0);
+    QCOMPARE(db.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(), 0);
+}
+
+void tst_stockbooking::serverConflictRunsTheBookingAgain_data()
+{
+    QTest::addColumn<int>("conflicts");
+    QTest::addColumn<bool>("booked");
+    QTest::newRow("twice, then through") << 2 << true;
+    QTest::newRow("every time") << 100 << false;
+}
+
+// A serialization failure or deadlock the server reports in the middle of a sale (here made
+// by a trigger, the first times the sales row is written) runs the whole booking again; when
+// it keeps failing, the operator is told, and nothing of the sale is stored.
+void tst_stockbooking::serverConflictRunsTheBookingAgain()
+{
+    if (!TestShop::onServer())
+        QSKIP("a server's conflicts");
+    QFETCH(int, conflicts);
+    QFETCH(bool, booked);
+    BookingShop shop;
+    Database db = shop.connect();
+    db.exec(QStringLiteral("create sequence conflicts"));
+    db.exec(QStringLiteral("create function conflict() returns trigger language plpgsql as $f$ begin "
+                           "if nextval('conflicts') <= %1 then "
+                           "raise exception 'could not serialize access' using errcode = 'serialization_failure'; "
+                           "end if; return new; end $f$").arg(conflicts));
+    db.exec(QStringLiteral("create trigger conflict before insert on xiaoshoujilu for each row execute function conflict()"));
+    const SaleEntry sale{QDate(2026, 1, 5), GoodsNos[0], {}, {}, {}, QStringLiteral("12.5"), QStringLiteral("20"),
+                         QStringLiteral("2")};
+    QString message;
+    try {
+        QCOMPARE(BookSale(db, sale), BookingOutcome::Booked);
+    } catch (const DbError& e) {
+        message = e.text();
+    }
+    QCOMPARE(message.isEmpty(), booked);
+    if (!booked)
+        QVERIFY2(message.contains(QStringLiteral("没有记账")), qPrintable(message));
+    QCOMPARE(db.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(), booked ? 1 : 0);
+    QCOMPARE(GoodsByNumber(db, GoodsNos[0]).value(0, QStringLiteral("hNum")).toDouble(), booked ? StartStock - 2 : StartStock);
+}
+
+QTEST_MAIN(tst_stockbooking)
 #include "tst_stockbooking.moc"
