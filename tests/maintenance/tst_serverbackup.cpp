@@ -3,6 +3,7 @@
 #include "Operators.h"
 #include "Schema.h"
 #include "ServerCopy.h"
+#include "SetupProgram.h"
 #include "Settings.h"
 #include "WindowDriver.h"
 #include "frmbeifen.h"
@@ -97,6 +98,8 @@ private slots:
     void failedRestoreLeavesTheServersData();
     void withoutBackupKeyNothingIsWritten();
     void shopMovesOntoAServer();
+    void setupMovesAShop_data();
+    void setupMovesAShop();
 };
 
 void tst_serverbackup::initTestCase()
@@ -211,6 +214,52 @@ void tst_serverbackup::shopMovesOntoAServer()
     QVERIFY_THROWS_EXCEPTION(DbError, MoveShopOntoServer(second.path(), TestServer(target.name), TestServerPassword(),
                                                          single.dataFile(), single.key()));
     QCOMPARE(contents(server), contents(single.open()));
+}
+
+void tst_serverbackup::setupMovesAShop_data()
+{
+    QTest::addColumn<bool>("backupElsewhere"); // else the shop's own config.dll, beside its kestrova.ini
+    QTest::addColumn<bool>("namesSettings");   // --from-settings
+    QTest::addColumn<bool>("onServer");        // --server given
+    QTest::addColumn<QString>("refusal");      // empty: moved
+    QTest::newRow("config.dll beside its settings") << false << false << true << QString();
+    QTest::newRow("a backup, its settings named") << true << true << true << QString();
+    QTest::newRow("a backup without its key") << true << false << true << QStringLiteral("kestrova.ini");
+    QTest::newRow("without a server") << false << false << false << QStringLiteral("--server");
+}
+
+void tst_serverbackup::setupMovesAShop()
+{
+    QFETCH(bool, backupElsewhere);
+    QFETCH(bool, namesSettings);
+    QFETCH(bool, onServer);
+    QFETCH(QString, refusal);
+    SingleComputerShop single;
+    QTemporaryDir elsewhere;
+    QString source = single.dataFile();
+    if (backupElsewhere) {
+        source = QDir(elsewhere.path()).filePath(QStringLiteral("last.baf"));
+        QVERIFY(QFile::copy(single.dataFile(), source));
+    }
+    EmptyDatabase target;
+    QTemporaryDir till;
+    const ServerAddress server = TestServer(target.name);
+    QStringList args{"--from", source, "--password-stdin"};
+    if (onServer)
+        args << "--server" << server.server << "--database" << server.database << "--user" << server.user;
+    if (namesSettings)
+        args << "--from-settings" << QDir(single.dir.path()).filePath(Settings::fileName());
+    const SetupRun run = RunSetup(till.path(), args, TestServerPassword().toUtf8() + '\n');
+    const QString settingsFile = QDir(till.path()).filePath(Settings::fileName());
+    if (!refusal.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains(refusal), qPrintable(run.output));
+        QVERIFY(!QFileInfo::exists(settingsFile));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const Settings settings = Settings::loadRequiringPassword(settingsFile);
+    QCOMPARE(contents(OpenShop(settings, till.path())), contents(single.open()));
 }
 
 QTEST_MAIN(tst_serverbackup)
