@@ -204,7 +204,7 @@ void bookings(Database& db, Bare& bare, int rounds)
                     }
                     const QByteArray n = no.toUtf8();
                     bare.run("BEGIN");
-                    const std::vector<QByteArray> goods = bare.run("select * from Huopin where hNo = $1", {n});
+                    const std::vector<QByteArray> goods = bare.run("select * from Huopin where hNo = $1 for update", {n});
                     const QByteArray& id = goods[0];
                     bare.run("insert into jinhuojilu (jshijian, jNo, jren, jRukujia, jNum, jBak) "
                              "values ($1, $2, $3, $4, $5, $6)",
@@ -227,7 +227,7 @@ void bookings(Database& db, Bare& bare, int rounds)
                     }
                     const QByteArray n = no.toUtf8();
                     bare.run("BEGIN");
-                    const QByteArray id = bare.run("select * from Huopin where hNo = $1", {n})[0];
+                    const QByteArray id = bare.run("select * from Huopin where hNo = $1 for update", {n})[0];
                     bare.run("insert into xiaoshoujilu (xNum, xshijian, xNo, xName, xLeibie, xRukujia, xXiaojia, "
                              "xDanwei, xLirun) values ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
                              {"1", "2026-03-15", n, QByteArray("衬衫"), QByteArray("男装"), "10", "15", QByteArray("件"), "5"});

@@ -34,9 +34,13 @@ const ShopTable shopTables[] = {
      QStringLiteral("JID,jshijian,jNo,jren,jRukujia,jNum,jBak").split(u',')},
 };
 
-// Rows go to the server several to a statement: one round trip each would make a large
-// restore wait on the link rather than on the server.
-constexpr int rowsPerInsert = 500;
+// Rows go several to a statement: one statement each would make a large copy wait on the
+// link (a server) or on preparing it again (a data file). A data file of this engine's
+// version takes at most 999 values a statement.
+int rowsPerInsert(const Database& to, const ShopTable& t)
+{
+    return to.isServer() ? 500 : 999 / int(t.columns.size());
+}
 
 QString selectAll(const ShopTable& t)
 {
@@ -59,28 +63,29 @@ void readRows(const Database& from, const ShopTable& t, const std::function<void
     });
 }
 
-void copyTableIntoFile(Database& server, Database& file, const ShopTable& t)
+void copyTable(const Database& from, Database& to, const ShopTable& t)
 {
-    const QString insert = insertRows(t, 1);
-    readRows(server, t, [&](const QVariantList& r) { file.exec(insert, r); });
-}
-
-void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
-{
+    const int most = rowsPerInsert(to, t);
+    const QString full = insertRows(t, most);
     Params batch;
     int rows = 0;
     const auto flush = [&] {
         if (rows > 0)
-            server.exec(insertRows(t, rows), batch);
+            to.exec(rows == most ? full : insertRows(t, rows), batch);
         batch.clear();
         rows = 0;
     };
-    readRows(file, t, [&](const QVariantList& r) {
+    readRows(from, t, [&](const QVariantList& r) {
         batch += r;
-        if (++rows == rowsPerInsert)
+        if (++rows == most)
             flush();
     });
     flush();
+}
+
+void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
+{
+    copyTable(file, server, t);
     // New rows' keys follow on from the highest one restored.
     server.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) from %1")
                     .arg(t.name.toLower(), t.key.toLower()));
@@ -152,7 +157,7 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
         server.exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
         Transaction filling(file);
         for (const ShopTable& t : shopTables)
-            copyTableIntoFile(server, file, t);
+            copyTable(server, file, t);
         filling.commit();
         snapshot.commit();
     }
