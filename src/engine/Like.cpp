@@ -35,8 +35,9 @@ struct Decoded {
     int length;
 };
 
-// One character of UTF-8 at p (p < end). Text reaching the engine is UTF-8; a stray byte
-// stands for itself, so it still matches only the same byte.
+// One character of UTF-8 at p (p < end), read strictly: an overlong form, a surrogate, a
+// code above U+10FFFF or a cut-off sequence is no character, and its first byte stands
+// for itself alone, so it matches only the same byte (or "_").
 Decoded decode(const unsigned char* p, const unsigned char* end)
 {
     const unsigned b = p[0];
@@ -44,6 +45,10 @@ Decoded decode(const unsigned char* p, const unsigned char* end)
         return {b, 1};
     const int length = b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
     if (length == 0 || end - p < length)
+        return {notUtf8 + b, 1};
+    const unsigned low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    if (p[1] < low || p[1] > high)
         return {notUtf8 + b, 1};
     Symbol code = b & (0x3Fu >> (length - 1));
     for (int i = 1; i < length; ++i) {
@@ -67,30 +72,59 @@ const std::bitset<0x10000>& bmpFolds()
     return folds;
 }
 
-// The bytes at which folding can change nothing: ASCII (the matcher folds its letters
-// itself), continuation bytes, bytes that start no character, and the lead bytes of
-// sequences none of whose characters fold, such as those of all Chinese characters. A
-// text made of them alone is matched as it is.
-const std::array<bool, 256>& foldFreeBytes()
+// Whether a lead byte starts only characters that folding leaves alone, such as those of
+// all Chinese characters.
+bool foldFreeLead(unsigned lead)
 {
-    static const std::array<bool, 256> bytes = [] {
-        const auto foldFree = [](char32_t from, char32_t to) {
-            for (char32_t c = from; c < to; ++c)
-                if (QChar::toCaseFolded(c) != c)
-                    return false;
-            return true;
-        };
-        std::array<bool, 256> b;
-        b.fill(true);
-        for (char32_t lead = 0xC2; lead < 0xE0; ++lead)
-            b[lead] = foldFree((lead & 0x1F) << 6, ((lead & 0x1F) + 1) << 6);
-        for (char32_t lead = 0xE0; lead < 0xF0; ++lead)
-            b[lead] = foldFree((lead & 0x0F) << 12, ((lead & 0x0F) + 1) << 12);
-        for (char32_t lead = 0xF0; lead < 0xF5; ++lead)
-            b[lead] = foldFree((lead & 0x07) << 18, std::min<char32_t>(((lead & 0x07) + 1) << 18, 0x110000));
-        return b;
-    }();
-    return bytes;
+    const auto foldFree = [](char32_t from, char32_t to) {
+        for (char32_t c = from; c < to; ++c)
+            if (QChar::toCaseFolded(c) != c)
+                return false;
+        return true;
+    };
+    if (lead < 0xE0)
+        return foldFree((lead & 0x1F) << 6, ((lead & 0x1F) + 1) << 6);
+    if (lead < 0xF0)
+        return foldFree((lead & 0x0F) << 12, ((lead & 0x0F) + 1) << 12);
+    return foldFree((lead & 0x07) << 18, std::min<char32_t>(((lead & 0x07) + 1) << 18, 0x110000));
+}
+
+// A byte-by-byte reader of text that needs no change before matching: ASCII (the matcher
+// folds its letters itself) and valid UTF-8 of characters that never fold. It stops at
+// anything else, a byte that is no UTF-8 included. State 0 stands between characters.
+class PlainText {
+public:
+    static constexpr std::uint8_t stop = 8;
+
+    PlainText()
+    {
+        next_.fill(stop);
+        for (unsigned b = 0; b < 0x80; ++b)
+            at(0, b) = 0;
+        for (unsigned b = 0xC2; b < 0xF5; ++b)
+            if (foldFreeLead(b))
+                at(0, b) = b < 0xE0 ? 1 : b == 0xE0 ? 4 : b == 0xED ? 5 : b < 0xF0 ? 2 : b == 0xF0 ? 6 : b == 0xF4 ? 7 : 3;
+        for (unsigned b = 0x80; b < 0xC0; ++b) {
+            for (std::uint8_t s = 1; s <= 3; ++s)
+                at(s, b) = s - 1;
+            at(4, b) = b >= 0xA0 ? 1 : stop; // E0: no overlong form
+            at(5, b) = b < 0xA0 ? 1 : stop;  // ED: no surrogate
+            at(6, b) = b >= 0x90 ? 2 : stop; // F0: no overlong form
+            at(7, b) = b < 0x90 ? 2 : stop;  // F4: nothing above U+10FFFF
+        }
+    }
+
+    std::uint8_t next(std::uint8_t state, unsigned char b) const { return next_[size_t(state) * 256 + b]; }
+
+private:
+    std::uint8_t& at(std::uint8_t state, unsigned b) { return next_[size_t(state) * 256 + b]; }
+    std::array<std::uint8_t, 8 * 256> next_;
+};
+
+const PlainText& plainText()
+{
+    static const PlainText reader;
+    return reader;
 }
 
 Symbol fold(Symbol c)
@@ -102,10 +136,14 @@ Symbol fold(Symbol c)
     return Symbol(QChar::toCaseFolded(char32_t(c)));
 }
 
+// A byte that is no UTF-8 becomes a lead byte UTF-8 never uses and one continuation byte:
+// it then matches only itself, and "_" takes it as one character.
 void appendUtf8(std::string& out, Symbol c)
 {
     if (c >= notUtf8) {
-        out += char(c - notUtf8);
+        const unsigned b = c - notUtf8;
+        out += char(0xF8 | ((b >> 6) & 1));
+        out += char(0x80 | (b & 0x3F));
     } else if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
@@ -123,6 +161,11 @@ void appendUtf8(std::string& out, Symbol c)
     }
 }
 
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
 const unsigned char* bytesOf(std::string_view s)
 {
     return reinterpret_cast<const unsigned char*>(s.data());
@@ -135,11 +178,22 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer, bool& a
 {
     const unsigned char* const begin = bytesOf(text);
     const unsigned char* const end = begin + text.size();
-    const std::array<bool, 256>& foldFree = foldFreeBytes();
+    const PlainText& plain = plainText();
     const unsigned char* p = begin;
     unsigned seen = 0;
-    while (p < end && foldFree[*p]) // stops only where a character starts
-        seen |= *p++;
+    std::uint8_t state = 0;
+    for (; p < end; ++p) {
+        const std::uint8_t next = plain.next(state, *p);
+        if (next == PlainText::stop)
+            break;
+        state = next;
+        seen |= *p;
+    }
+    if (state != 0) { // back to the start of the character it stopped in
+        while (isContinuation(p[-1]))
+            --p;
+        --p;
+    }
     ascii = seen < 0x80 && p == end;
     if (p == end)
         return text;
@@ -150,11 +204,6 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer, bool& a
         p += d.length;
     }
     return buffer;
-}
-
-bool isContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
 }
 
 // A run of the pattern between two "%", over the UTF-8 bytes of case-folded text. "_" takes
