@@ -32,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -120,11 +121,28 @@ double engineSeconds(const Database& db, const SalesQuery& q, long long* rows)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// The least work that writes the export's bytes for this data: the engine's values,
-// numbers in their shortest form (every bench value has few digits), ISO days turned into
-// the short form by hand, one GBK conversion per record, no escaping (the bench names need
-// none), stdio writes.
-double floorExportSeconds(const Database& db, const SalesQuery& q, const QString& path)
+// Every BMP character's GBK bytes (0 where GBK has none), worked out before the clock
+// starts: the floor's code page conversion is then one look-up per character.
+std::vector<quint16> gbkTable()
+{
+    std::vector<quint16> table(0x10000, 0);
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
+        const QChar c{char16_t(u)};
+        const QByteArray b = gbk.encode(QStringView(&c, 1));
+        if (!gbk.hasError() && b.size() == 2)
+            table[u] = quint16((quint8(b[0]) << 8) | quint8(b[1]));
+    }
+    return table;
+}
+
+// The simplest direct code that writes the export's bytes for this data: the engine steps
+// the export's statement; its UTF-8 goes through the code page table character by
+// character (the bench's texts need no escaping and hold only GBK characters), numbers in
+// their shortest form (every bench value has few digits), ISO days turned into the short
+// form by hand, the fixed cell text around them, one buffer written out in large pieces.
+double floorExportSeconds(const Database& db, const SalesQuery& q, const QString& path,
+                          const std::vector<quint16>& gbk)
 {
     sqlite3* h = db.handle();
     QElapsedTimer timer;
@@ -132,69 +150,98 @@ double floorExportSeconds(const Database& db, const SalesQuery& q, const QString
     std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out)
         throw DbError(QStringLiteral("cannot write %1").arg(path));
-    QStringEncoder gbk("GBK");
-    const auto put = [&](const QByteArray& text) {
-        std::fwrite(text.constData(), 1, size_t(text.size()), out);
-        std::fwrite("\r\n", 1, 2, out);
+    std::vector<char> buffer(1 << 20);
+    char* const start = buffer.data();
+    char* const full = start + buffer.size() - 4096;
+    char* w = start;
+    const auto put = [&w](const char* text) {
+        const size_t n = std::strlen(text);
+        std::memcpy(w, text, n);
+        w += n;
     };
-    put(gbk.encode(QStringLiteral("<HTML><HEAD><TITLE>将数据转成HTML格式</TITLE></HEAD>")));
-    put("<BODY BGCOLOR=\"FFFFFF\">");
-    put("<TABLE BGCOLOR=\"00AAFF\" WIDTH=\"100%\">");
-    put("<TR><TD>");
-    put(gbk.encode(QStringLiteral("<FONT FACE=ARIAL SIZE+=3><B>导出数据</B></FONT></TD></TR>")));
-    put("<TR>");
+    const auto putUtf8 = [&w, &gbk](const unsigned char* p, int bytes) {
+        const unsigned char* const end = p + bytes;
+        while (p < end) {
+            if (*p < 0x80) {
+                *w++ = char(*p++);
+                continue;
+            }
+            char32_t u = *p < 0xE0 ? (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu)
+                                   : (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            p += *p < 0xE0 ? 2 : 3;
+            *w++ = char(gbk[u] >> 8);
+            *w++ = char(gbk[u] & 0xff);
+        }
+    };
+    const auto putUtf8Text = [&putUtf8](const char* text) {
+        putUtf8(reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)));
+    };
+    putUtf8Text("<HTML><HEAD><TITLE>将数据转成HTML格式</TITLE></HEAD>\r\n"
+                "<BODY BGCOLOR=\"FFFFFF\">\r\n<TABLE BGCOLOR=\"00AAFF\" WIDTH=\"100%\">\r\n<TR><TD>\r\n"
+                "<FONT FACE=ARIAL SIZE+=3><B>导出数据</B></FONT></TD></TR>\r\n<TR>\r\n");
     const QByteArray sql = q.sql().toUtf8();
     sqlite3_stmt* st = nullptr;
     check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
     const int columns = sqlite3_column_count(st);
     for (int c = 0; c < columns; ++c) {
-        put("<TD BGCOLOR=CCCCC>");
-        put(gbk.encode("<B> &nbsp" + QString::fromUtf8(sqlite3_column_name(st, c)) + "&nbsp</B>"));
-        put("</TD>");
+        put("<TD BGCOLOR=CCCCC>\r\n<B> &nbsp");
+        putUtf8Text(sqlite3_column_name(st, c));
+        put("&nbsp</B>\r\n</TD>\r\n");
     }
-    put("</TR>");
-    QByteArray row;
+    put("</TR>\r\n");
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        row.clear();
-        row += "<TR>\r\n";
+        put("<TR>\r\n");
         for (int c = 0; c < columns; ++c) {
-            row += "<TD BGCOLOR=CCCCC>\r\n&nbsp";
+            put("<TD BGCOLOR=CCCCC>\r\n&nbsp");
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_NULL:
-                row += "Null";
+                put("Null");
                 break;
             case SQLITE_INTEGER:
-                row += ' ' + QByteArray::number(sqlite3_column_int64(st, c)) + ' ';
+                *w++ = ' ';
+                w = std::to_chars(w, w + 32, sqlite3_column_int64(st, c)).ptr;
+                *w++ = ' ';
                 break;
             case SQLITE_FLOAT: {
-                char buf[32];
                 const double v = sqlite3_column_double(st, c);
-                const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
                 if (v >= 0)
-                    row += ' ';
-                row.append(buf, end - buf);
-                row += ' ';
+                    *w++ = ' ';
+                w = std::to_chars(w, w + 64, v, std::chars_format::fixed).ptr;
+                *w++ = ' ';
                 break;
             }
             default: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                const auto* text = sqlite3_column_text(st, c);
+                const int bytes = sqlite3_column_bytes(st, c);
                 if (c == 1) { // ISO day to short form: 2024-01-05 to 2024/1/5
-                    row.append(text, 4);
-                    row += '/' + QByteArray::number(std::atoi(text + 5)) + '/' + QByteArray::number(std::atoi(text + 8));
+                    std::memcpy(w, text, 4);
+                    w += 4;
+                    *w++ = '/';
+                    if (text[5] != '0')
+                        *w++ = char(text[5]);
+                    *w++ = char(text[6]);
+                    *w++ = '/';
+                    if (text[8] != '0')
+                        *w++ = char(text[8]);
+                    *w++ = char(text[9]);
                 } else {
-                    row += text;
+                    putUtf8(text, bytes);
                 }
             }
             }
-            row += "&nbsp\r\n</TD>\r\n";
+            put("&nbsp\r\n</TD>\r\n");
         }
-        row += "</TR>";
-        put(gbk.encode(QString::fromUtf8(row)));
+        put("</TR>\r\n");
+        if (w >= full) {
+            std::fwrite(start, 1, size_t(w - start), out);
+            w = start;
+        }
     }
     sqlite3_finalize(st);
     check(h, rc, SQLITE_DONE);
-    put("</TABLE></BODY></HTML>");
+    put("</TABLE></BODY></HTML>\r\n");
+    std::fwrite(start, 1, size_t(w - start), out);
     std::fclose(out);
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -301,6 +348,7 @@ void run(int count, int rounds, const QString& folder)
     const SalesQuery month = SalesQuery::range(QDate(2025, 3, 1), QDate(2025, 3, 31));
     long long rows = 0, monthRows = 0;
     engineSeconds(db, opening, &rows); // the page cache warm for both sides alike
+    const std::vector<quint16> gbk = gbkTable();
     std::vector<double> queryOnly, fromFullList, engineOpen, windowOpen, engineMonth, windowMonth, floorExport, ourExport;
     QString shownTotals;
     const QString ours = QDir(folder).filePath(QStringLiteral("Export.html"));
@@ -331,7 +379,7 @@ void run(int count, int rounds, const QString& folder)
         delete window;
         ResultSet held; // freed after the clock stops, as the window's list is
         queryOnly.push_back(seconds([&] { held = RunSalesQuery(db, opening); }));
-        floorExport.push_back(floorExportSeconds(db, opening, least));
+        floorExport.push_back(floorExportSeconds(db, opening, least, gbk));
         ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
     }
     report("open frmxsjl (query, grid, totals)", windowOpen, engineOpen, "engine stepping");

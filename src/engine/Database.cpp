@@ -204,7 +204,7 @@ template <class Sink> void Statement::readColumn(int i, Kind kind, Sink& sink) c
         sink.real(sqlite3_column_double(stmt_, i));
         break;
     case SQLITE_BLOB:
-        sink.blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)));
+        sink.blob(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
         break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
@@ -230,19 +230,19 @@ struct ResultSink {
     void boolean(bool v) { result.appendBoolean(v); }
     void date(QDate v) { result.appendDate(v); }
     void text(const char* utf8, int bytes) { result.appendText(utf8, bytes); }
-    void blob(QByteArray v) { result.append(v); }
+    void blob(const char* bytes, int size) { result.append(QByteArray(bytes, size)); }
 };
 
-// The same values as a query stores, one at a time, for a reader that keeps no result.
-struct VariantSink {
-    QVariant value;
-    void null() { value = QVariant(); }
-    void integer(qint64 v) { value = QVariant(v); }
-    void real(double v) { value = QVariant(v); }
-    void boolean(bool v) { value = QVariant(v); }
-    void date(QDate v) { value = QVariant(v); }
-    void text(const char* utf8, int bytes) { value = QString::fromUtf8(utf8, bytes); }
-    void blob(QByteArray v) { value = std::move(v); }
+// The same values as a query stores, for a reader that keeps no result: nothing copied.
+struct RowValueSink {
+    RowValue* value = nullptr;
+    void null() { *value = {}; }
+    void integer(qint64 v) { *value = {RowValue::Type::Integer, v, 0, {}}; }
+    void real(double v) { *value = {RowValue::Type::Real, 0, v, {}}; }
+    void boolean(bool v) { *value = {RowValue::Type::Boolean, v ? 1 : 0, 0, {}}; }
+    void date(QDate v) { *value = {RowValue::Type::Date, v.toJulianDay(), 0, {}}; }
+    void text(const char* utf8, int bytes) { *value = {RowValue::Type::Text, 0, 0, QByteArrayView(utf8, bytes)}; }
+    void blob(const char* bytes, int size) { *value = {RowValue::Type::Blob, 0, 0, QByteArrayView(bytes, size)}; }
 };
 
 QVariant fromSqlValue(sqlite3_value* v)
@@ -404,20 +404,18 @@ ResultSet Database::query(const QString& sql, const Params& params) const
 
 void Database::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(const QStringList&)>& names,
-                          const std::function<bool(const QVariantList&)>& row) const
+                          const std::function<bool(RowValues)>& row) const
 {
     Statement st(db_, sql);
     st.bind(params);
     const auto [fieldNames, kinds] = st.fields();
     names(fieldNames);
-    QVariantList values;
-    values.reserve(qsizetype(kinds.size()));
-    VariantSink sink;
+    std::vector<RowValue> values(kinds.size());
+    RowValueSink sink;
     while (st.step()) {
-        values.clear();
         for (size_t i = 0; i < kinds.size(); ++i) {
+            sink.value = &values[i];
             st.readColumn(int(i), kinds[i], sink);
-            values.append(std::move(sink.value));
         }
         if (!row(values))
             return;

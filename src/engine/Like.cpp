@@ -1,6 +1,7 @@
 #include "Like.h"
 
 #include "DbError.h"
+#include "Utf8.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -35,28 +36,11 @@ struct Decoded {
     int length;
 };
 
-// One character of UTF-8 at p (p < end), read strictly: an overlong form, a surrogate, a
-// code above U+10FFFF or a cut-off sequence is no character, and its first byte stands
-// for itself alone, so it matches only the same byte (or "_").
+// A byte that is no UTF-8 stands for itself alone, so it matches only the same byte.
 Decoded decode(const unsigned char* p, const unsigned char* end)
 {
-    const unsigned b = p[0];
-    if (b < 0x80)
-        return {b, 1};
-    const int length = b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
-    if (length == 0 || end - p < length)
-        return {notUtf8 + b, 1};
-    const unsigned low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-    const unsigned high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-    if (p[1] < low || p[1] > high)
-        return {notUtf8 + b, 1};
-    Symbol code = b & (0x3Fu >> (length - 1));
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return {notUtf8 + b, 1};
-        code = (code << 6) | (p[i] & 0x3Fu);
-    }
-    return {code, length};
+    const Utf8Char c = ReadUtf8(p, end);
+    return c.valid ? Decoded{c.code, c.length} : Decoded{notUtf8 + p[0], 1};
 }
 
 // The characters of the Basic Multilingual Plane that case folding changes, worked out
