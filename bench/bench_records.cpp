@@ -3,7 +3,9 @@
 // Usage: bench_records [N] [rounds] [folder]   (default 1000000 sales, 5 rounds; a folder
 //        keeps the data file for the next run)
 //        bench_records --export-only FILE OUT   (one export in this process, then its peak memory)
+//        bench_records --floor-only FILE OUT    (the export's floor once, for a profile beside it)
 #include "AppContext.h"
+#include "BenchShop.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -14,7 +16,6 @@
 #include "ResultGrid.h"
 #include "SalesRecords.h"
 #include "Schema.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -30,7 +31,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -66,47 +66,6 @@ double peakMiB()
 #else
     return -1;
 #endif
-}
-
-// A thousand sales a day over about three years, goods numbers and names varied as in a
-// real shop, prices with two decimals; one profit in fifty is missing.
-void fillSales(Database& db, int count)
-{
-    static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
-    static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
-    static const char* const units[] = {"件", "条", "双"};
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, xXiaojia, xLirun) "
-                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
-    Transaction tx(db);
-    const QDate first(2024, 1, 1);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray day = first.addDays(i / 1000).toString(Qt::ISODate).toUtf8();
-        const int goods = int((qint64(i) * 7919) % 50000);
-        const QByteArray no = QStringLiteral("HP%1").arg(goods, 7, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = QByteArray(kinds[goods % 9]) + QByteArray::number(goods % 1000);
-        const double num = 1 + i % 5;
-        const double cost = (500 + goods * 37 % 50000) / 100.0;
-        const double price = std::round((cost + (i % 900) / 100.0) * 100) / 100;
-        sqlite3_bind_text(st, 1, day.constData(), int(day.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, categories[goods % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 5, num);
-        sqlite3_bind_text(st, 6, units[goods % 3], -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 7, cost);
-        sqlite3_bind_double(st, 8, price);
-        if (i % 50)
-            sqlite3_bind_double(st, 9, std::round((price - cost) * num * 100) / 100);
-        else
-            sqlite3_bind_null(st, 9);
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
 }
 
 // The engine alone: prepare, bind, step and read every column in its own type.
@@ -268,21 +227,18 @@ double seconds(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spread(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
+// Ours and the floor's median with their spread, and the ratio taken round by round.
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& floor, const char* floorName)
 {
-    const Spread a = spread(ours), b = spread(floor);
-    std::printf("  %-34s %8.3f s (%.3f–%.3f)   %-26s %8.3f s (%.3f–%.3f)   ratio %.2f\n", what, a.median, a.low,
-                a.high, floorName, b.median, b.low, b.high, a.median / b.median);
+    Samples a, b, ratio;
+    for (size_t r = 0; r < ours.size(); ++r) {
+        a.add(ours[r]);
+        b.add(floor[r]);
+        ratio.add(ours[r] / floor[r]);
+    }
+    std::printf("  %-34s %8.3f s (%.3f–%.3f)   %-26s %8.3f s (%.3f–%.3f)   ratio %.2f (%.2f–%.2f)\n", what,
+                a.median(), a.low(), a.high(), floorName, b.median(), b.low(), b.high(), ratio.median(), ratio.low(),
+                ratio.high());
 }
 
 QByteArray fileBytes(const QString& path)
@@ -334,7 +290,7 @@ void run(int count, int rounds, const QString& folder)
     const double built = QFile::exists(path) ? 0 : seconds([&] {
         Database created = Database::create(path, key);
         CreateSchema(created);
-        fillSales(created, count);
+        FillBenchSales(created, count);
     });
     AppContext ctx;
     ctx.db.emplace(OpenDataFile(path, key));
@@ -342,7 +298,7 @@ void run(int count, int rounds, const QString& folder)
     BenchDialogs dialogs;
     ctx.dialogs = &dialogs;
     const Database& db = ctx.database();
-    std::printf("N=%d sales (file built in %.1f s), %d rounds, median (min–max)\n", count, built, rounds);
+    std::printf("N=%d sales (file built in %.1f s), %d rounds, median (min–max); ratios round by round\n", count, built, rounds);
 
     const SalesQuery opening = SalesQuery::opening();
     const SalesQuery month = SalesQuery::range(QDate(2025, 3, 1), QDate(2025, 3, 31));
@@ -379,8 +335,18 @@ void run(int count, int rounds, const QString& folder)
         delete window;
         ResultSet held; // freed after the clock stops, as the window's list is
         queryOnly.push_back(seconds([&] { held = RunSalesQuery(db, opening); }));
-        floorExport.push_back(floorExportSeconds(db, opening, least, gbk));
-        ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
+        // The first of the two exports changes every round, so neither always writes over a warm disk.
+        const auto floorRound = [&] { floorExport.push_back(floorExportSeconds(db, opening, least, gbk)); };
+        const auto ourRound = [&] {
+            ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
+        };
+        if (r % 2) {
+            ourRound();
+            floorRound();
+        } else {
+            floorRound();
+            ourRound();
+        }
     }
     report("open frmxsjl (query, grid, totals)", windowOpen, engineOpen, "engine stepping");
     std::printf("    %lld rows; %s\n", rows, qPrintable(shownTotals));
@@ -389,7 +355,7 @@ void run(int count, int rounds, const QString& folder)
     std::printf("    %lld rows in March 2025\n", monthRows);
     report("  the same, replacing the full list", fromFullList, engineMonth, "engine stepping");
     printPlan(db, month);
-    report("export of the opening list", ourExport, floorExport, "engine + same text, stdio");
+    report("export of the opening list", ourExport, floorExport, "engine + same bytes, direct");
     const QByteArray a = fileBytes(ours), b = fileBytes(least);
     if (a != b && qEnvironmentVariableIsSet("BENCH_KEEP")) {
         QFile::copy(ours, qEnvironmentVariable("BENCH_KEEP") + "/ours.html");
@@ -414,6 +380,11 @@ int main(int argc, char* argv[])
     try {
         if (args.value(0) == QStringLiteral("--export-only"))
             return exportOnly(args.value(1), args.value(2));
+        if (args.value(0) == QStringLiteral("--floor-only")) {
+            const Database db = OpenDataFile(args.value(1), key);
+            std::printf("%.3f s\n", floorExportSeconds(db, SalesQuery::opening(), args.value(2), gbkTable()));
+            return 0;
+        }
         const int count = args.isEmpty() ? 1000000 : args[0].toInt();
         const int rounds = args.size() < 2 ? 5 : args[1].toInt();
         if (count < 1 || rounds < 1) {

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr quint32 notInGbk = 0xffffffffu;
-constexpr qsizetype flushAt = 1 << 16;
+// Large writes keep the system's share of the export small; the buffer stays small beside
+// the engine's page cache.
+constexpr qsizetype flushAt = 1 << 19;
 
 // The first six lines of every export.
 const char* const openingLines[] = {
@@ -53,41 +56,34 @@ char* reference(char* w, char32_t code)
 }
 
 // value as NumberText writes it, a blank or its minus sign first, when its shortest exact
-// form serves (the common case, far cheaper than NumberText); nullptr otherwise.
+// form serves: at most 15 significant digits, and a magnitude NumberText writes without an
+// exponent (the common case, far cheaper than NumberText); nullptr otherwise.
 char* plainNumber(char* w, double value, QByteArrayView decimalPoint)
 {
-    char form[32];
-    const char* const formEnd = std::to_chars(form, form + sizeof form, value, std::chars_format::scientific).ptr;
-    const char* p = form;
-    const bool negative = *p == '-';
-    p += negative ? 1 : 0;
-    char digits[24];
-    int count = 0;
-    for (; p < formEnd && *p != 'e'; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    int exponent = 0;
-    if (p == formEnd || std::from_chars(p + 1 + (p[1] == '+'), formEnd, exponent).ec != std::errc())
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e15)) // zero and NaN as well
         return nullptr;
-    if (count > 15 || exponent < -4 || exponent >= 15)
+    if (value > 0)
+        *w++ = ' ';
+    const char* const digits = w + (value < 0 ? 1 : 0);
+    char* const end = std::to_chars(w, w + 40, value, std::chars_format::fixed).ptr;
+    char* const point = std::find(w, end, '.');
+    if (point == end) // a whole number below 10^15: 15 digits at most
+        return end;
+    // Below 1 the zeros after the point do not count; above it every digit does.
+    const char* first = digits;
+    if (*first == '0')
+        for (first = point + 1; *first == '0';)
+            ++first;
+    if (end - first - (first < point ? 1 : 0) > 15)
         return nullptr;
-    *w++ = negative ? '-' : ' ';
-    const auto point = [&w, decimalPoint] {
-        std::memcpy(w, decimalPoint.data(), size_t(decimalPoint.size()));
-        w += decimalPoint.size();
-    };
-    if (exponent < 0) {
-        *w++ = '0';
-        point();
-        w = std::fill_n(w, -exponent - 1, '0');
-        return std::copy_n(digits, count, w);
+    if (decimalPoint.size() == 1) {
+        *point = decimalPoint[0];
+        return end;
     }
-    const int whole = exponent + 1;
-    if (count <= whole)
-        return std::fill_n(std::copy_n(digits, count, w), whole - count, '0');
-    w = std::copy_n(digits, whole, w);
-    point();
-    return std::copy_n(digits + whole, count - whole, w);
+    std::memmove(point + decimalPoint.size(), point + 1, size_t(end - point - 1));
+    std::memcpy(point, decimalPoint.data(), size_t(decimalPoint.size()));
+    return end + decimalPoint.size() - 1;
 }
 
 } // namespace
@@ -174,7 +170,7 @@ char* GbkMarkup::writeOther(char* w, char32_t code)
 {
     if (code >= 0x80 && code < 0xA0)
         return w;
-    const quint32 bytes = code < 0x10000 ? lookUp(char16_t(code)) : notInGbk;
+    const quint32 bytes = code < 0x10000 ? gbkOf(char16_t(code)) : notInGbk;
     if (bytes == notInGbk)
         return reference(w, code);
     if ((bytes >> 16) == 2)
@@ -201,23 +197,13 @@ quint32 GbkMarkup::lookUp(char16_t unit)
     return entry;
 }
 
-ExportBuffer::ExportBuffer(QIODevice& out) : out_(out), bytes_(2 * flushAt) {}
+ExportBuffer::ExportBuffer(QIODevice& out) : out_(out), bytes_(flushAt + (1 << 16)) {}
 
-char* ExportBuffer::room(qsizetype n)
+void ExportBuffer::makeRoom(qsizetype n)
 {
-    if (qsizetype(bytes_.size()) - used_ < n) {
-        flush();
-        if (qsizetype(bytes_.size()) < n)
-            bytes_.resize(size_t(n));
-    }
-    return bytes_.data() + used_;
-}
-
-void ExportBuffer::append(const char* text, qsizetype n)
-{
-    char* w = room(n);
-    std::memcpy(w, text, size_t(n));
-    end(w + n);
+    flush();
+    if (qsizetype(bytes_.size()) < n)
+        bytes_.resize(size_t(n));
 }
 
 void ExportBuffer::flush()
@@ -300,7 +286,7 @@ void HtmlTableWriter::value(const RowValue& v)
 void HtmlTableWriter::number(double v)
 {
     char* w = out_.room(64 + decimalPoint_.size());
-    if (char* end = v != 0 ? plainNumber(w, v, decimalPoint_) : nullptr) {
+    if (char* end = plainNumber(w, v, decimalPoint_)) {
         *end++ = ' ';
         return out_.end(end);
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -48,6 +49,11 @@ public:
 
 private:
     char* writeOther(char* w, char32_t code);
+    quint32 gbkOf(char16_t unit)
+    {
+        const quint32 entry = bmp_[unit];
+        return entry != 0 ? entry : lookUp(unit);
+    }
     quint32 lookUp(char16_t unit);
 
     // Per BMP code unit: 0 not looked up yet, notInGbk, or the byte count << 16 | bytes.
@@ -60,13 +66,25 @@ class ExportBuffer {
 public:
     explicit ExportBuffer(QIODevice& out);
     // Where the next n bytes go; they count once end() is told where they stop.
-    char* room(qsizetype n);
+    char* room(qsizetype n)
+    {
+        if (qsizetype(bytes_.size()) - used_ < n)
+            makeRoom(n);
+        return bytes_.data() + used_;
+    }
     void end(char* at) { used_ = qsizetype(at - bytes_.data()); }
-    void append(const char* text, qsizetype n);
+    void append(const char* text, qsizetype n)
+    {
+        char* w = room(n);
+        std::memcpy(w, text, size_t(n));
+        end(w + n);
+    }
     qsizetype size() const { return used_; }
     void flush();
 
 private:
+    void makeRoom(qsizetype n);
+
     QIODevice& out_;
     std::vector<char> bytes_;
     qsizetype used_ = 0;

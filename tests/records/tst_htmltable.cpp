@@ -111,6 +111,8 @@ private slots:
     void namesEscaped();
     void gbkWithoutMark();
     void numbersAsNumberText();
+    void decimalPoint_data();
+    void decimalPoint();
 
     void writesFile();
     void nothingLeftBehind_data();
@@ -230,6 +232,30 @@ void tst_htmltable::numbersAsNumberText()
         const QString expected = "&nbsp" + (text.startsWith('-') ? text : " " + text) + " &nbsp";
         QCOMPARE(got.value(12 + 5 * i), expected);
     }
+}
+
+// The system's decimal separator, one byte or a character GBK lacks, in the fast path and
+// in NumberText's.
+void tst_htmltable::decimalPoint_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("line");
+    const auto cells = [](const QString& point) {
+        return "&nbsp 12" + point + "5 &nbsp&nbsp-0" + point + "0025 &nbsp&nbsp 0" + point + QString(15, u'3') + " &nbsp";
+    };
+    QTest::newRow("comma") << QLocale(QLocale::German, QLocale::Germany) << cells(QStringLiteral(","));
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    QTest::newRow("outside GBK") << arabic << cells(QStringLiteral("&#%1;").arg(arabic.decimalPoint()[0].unicode()));
+}
+
+void tst_htmltable::decimalPoint()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, line);
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); });
+    const QStringList got = lines(written(result({"a", "b", "c"}, {{12.5, -0.0025, 1.0 / 3}})));
+    QCOMPARE(got[18] + got[21] + got[24], line);
 }
 
 void tst_htmltable::writesFile()
