@@ -64,13 +64,34 @@ double engineSeconds(sqlite3* db, const QString& sql, const QString& parameter, 
     return seconds(timer);
 }
 
+// A query that notes the time at which its rows start to be read.
+class NotedRead : public Query::Source {
+public:
+    NotedRead(Query inner, const QElapsedTimer& timer, double* at) : inner_(std::move(inner)), timer_(timer), at_(at) {}
+    ResultSet read() override
+    {
+        *at_ = seconds(timer_);
+        return std::move(inner_).read();
+    }
+
+private:
+    Query inner_;
+    const QElapsedTimer& timer_;
+    double* at_;
+};
+
 // A load as a window does it: LoadGrid with the query, then one round of events so the
-// view lays out and draws.
-double timedLoad(ResultGrid& grid, const std::function<ResultSet()>& query)
+// view lays out and draws. cleared: how long freeing what the grid showed took, measured
+// where the query starts to read.
+double timedLoad(ResultGrid& grid, const std::function<Query()>& query, double* cleared = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
-    LoadGrid(grid, query);
+    LoadGrid(grid, [&] {
+        if (!cleared)
+            return query();
+        return Query(std::make_unique<NotedRead>(query(), timer, cleared));
+    });
     QCoreApplication::processEvents();
     return seconds(timer);
 }
@@ -173,7 +194,7 @@ void printPhase(const char* what, const MemoryPhase& p, double floor)
 }
 
 struct Timings {
-    Samples engineAll, load, loadRatio, reload, reloadRatio, engineSearch, search, searchRatio;
+    Samples engineAll, load, loadRatio, reload, reloadRatio, freeShown, engineSearch, search, searchRatio;
     long long found = 0;
 };
 
@@ -194,7 +215,8 @@ void timeRounds(const Database& db, const PlainConnection& plain, ResultGrid& gr
         const double load = timedLoad(grid, all);
         // A re-load over the whole list shown (sort, refresh): freeing it is part of it.
         const double e2 = engineSeconds(db.handle(), allSql, {}, &rows);
-        const double reload = timedLoad(grid, all);
+        double freed = 0;
+        const double reload = timedLoad(grid, all, &freed);
         // A search over the whole list shown.
         const double es = engineSeconds(plain.handle(), searchSql, searchText, &t.found);
         const double searched = timedLoad(grid, search);
@@ -204,6 +226,7 @@ void timeRounds(const Database& db, const PlainConnection& plain, ResultGrid& gr
         t.loadRatio.add(load / e1);
         t.reload.add(reload);
         t.reloadRatio.add(reload / e2);
+        t.freeShown.add(freed);
         t.engineSearch.add(es);
         t.search.add(searched);
         t.searchRatio.add(searched / es);
@@ -285,6 +308,7 @@ void run(int count, int rounds, const QString& folder)
     PrintRatio("  ratio to the engine in the same round", t.loadRatio);
     PrintSeconds("re-load over the list shown", t.reload);
     PrintRatio("  ratio to the engine in the same round", t.reloadRatio);
+    PrintSeconds("  of it freeing the list shown", t.freeShown);
     PrintSeconds("engine alone, its own LIKE, search '%衬衫%'", t.engineSearch);
     std::printf("  %-44s %8lld goods\n", "  found", t.found);
     PrintSeconds("search over the list shown", t.search);

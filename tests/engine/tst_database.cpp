@@ -63,12 +63,15 @@ void tst_database::openRefuses_data()
     QTest::addColumn<QByteArray>("contents"); // empty: the file is not made
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("engineText");
-    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << "unable to open database file";
-    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << "file is encrypted or is not a database";
-    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << "file is encrypted or is not a database";
+    QTest::addColumn<bool>("notADatabase");
+    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << "unable to open database file" << false;
+    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << "file is encrypted or is not a database"
+                               << true;
+    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1"
+                               << "file is encrypted or is not a database" << true;
     QTest::newRow("unencrypted SQLite file")
         << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1"
-        << "file is encrypted or is not a database";
+        << "file is encrypted or is not a database" << true;
 }
 
 void tst_database::openRefuses()
@@ -77,6 +80,7 @@ void tst_database::openRefuses()
     QFETCH(QByteArray, contents);
     QFETCH(QString, key);
     QFETCH(QString, engineText);
+    QFETCH(bool, notADatabase);
     if (!contents.isEmpty()) {
         QFile f(path(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -87,6 +91,8 @@ void tst_database::openRefuses()
         QFAIL("opened");
     } catch (const DbError& e) {
         QCOMPARE(e.text(), engineText);
+        QCOMPARE(e.isNotADatabase(), notADatabase);
+        QVERIFY(!e.isCorrupt() && !e.isBusy());
     }
     QCOMPARE(QFile::exists(path(file)), file != u"missing.dll"); // never created
 }
@@ -153,8 +159,10 @@ void tst_database::transactionRollsBackUnlessCommitted()
 {
     {
         Transaction tx(*db_);
+        QVERIFY(db_->inTransaction());
         db_->exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
     }
+    QVERIFY(!db_->inTransaction());
     QCOMPARE(db_->query(QStringLiteral("select * from danwei")).recordCount(), 0);
     {
         Transaction tx(*db_);
