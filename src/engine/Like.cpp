@@ -73,42 +73,42 @@ bool foldFreeLead(unsigned lead)
     return foldFree((lead & 0x07) << 18, std::min<char32_t>(((lead & 0x07) + 1) << 18, 0x110000));
 }
 
-// A byte-by-byte reader of text that needs no change before matching: ASCII (the matcher
-// folds its letters itself) and valid UTF-8 of characters that never fold. It stops at
-// anything else, a byte that is no UTF-8 included. State 0 stands between characters.
-class PlainText {
-public:
-    static constexpr std::uint8_t stop = 8;
+// Per lead byte whose characters never fold (those of all Chinese characters, say): the
+// length of its sequences, or checkRange where the second byte has a narrower range than
+// any continuation byte (E0, ED, F0, F4); 0 for every other byte.
+constexpr std::uint8_t checkRange = 0xFF;
 
-    PlainText()
-    {
-        next_.fill(stop);
-        for (unsigned b = 0; b < 0x80; ++b)
-            at(0, b) = 0;
-        for (unsigned b = 0xC2; b < 0xF5; ++b)
-            if (foldFreeLead(b))
-                at(0, b) = b < 0xE0 ? 1 : b == 0xE0 ? 4 : b == 0xED ? 5 : b < 0xF0 ? 2 : b == 0xF0 ? 6 : b == 0xF4 ? 7 : 3;
-        for (unsigned b = 0x80; b < 0xC0; ++b) {
-            for (std::uint8_t s = 1; s <= 3; ++s)
-                at(s, b) = s - 1;
-            at(4, b) = b >= 0xA0 ? 1 : stop; // E0: no overlong form
-            at(5, b) = b < 0xA0 ? 1 : stop;  // ED: no surrogate
-            at(6, b) = b >= 0x90 ? 2 : stop; // F0: no overlong form
-            at(7, b) = b < 0x90 ? 2 : stop;  // F4: nothing above U+10FFFF
-        }
-    }
-
-    std::uint8_t next(std::uint8_t state, unsigned char b) const { return next_[size_t(state) * 256 + b]; }
-
-private:
-    std::uint8_t& at(std::uint8_t state, unsigned b) { return next_[size_t(state) * 256 + b]; }
-    std::array<std::uint8_t, 8 * 256> next_;
-};
-
-const PlainText& plainText()
+const std::array<std::uint8_t, 256>& foldFreeLengths()
 {
-    static const PlainText reader;
-    return reader;
+    static const std::array<std::uint8_t, 256> lengths = [] {
+        std::array<std::uint8_t, 256> n{};
+        for (unsigned lead = 0xC2; lead < 0xF5; ++lead)
+            if (foldFreeLead(lead))
+                n[lead] = lead == 0xE0 || lead == 0xED || lead == 0xF0 || lead == 0xF4 ? checkRange
+                        : lead < 0xE0                                                   ? 2
+                        : lead < 0xF0                                                   ? 3
+                                                                                        : 4;
+        return n;
+    }();
+    return lengths;
+}
+
+// The length of the character at p (p < end, *p >= 0x80) when it is valid UTF-8 that never
+// folds, else 0. n is foldFreeLengths() of its first byte.
+int foldFreeCharacter(const unsigned char* p, const unsigned char* end, std::uint8_t n)
+{
+    if (n == 0)
+        return 0;
+    if (n == checkRange) {
+        const Utf8Char c = ReadUtf8(p, end);
+        return c.valid ? c.length : 0;
+    }
+    if (end - p < n)
+        return 0;
+    unsigned tail = 0;
+    for (int i = 1; i < n; ++i)
+        tail |= p[i] ^ 0x80u;
+    return tail < 0x40 ? n : 0;
 }
 
 Symbol fold(Symbol c)
@@ -162,23 +162,30 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer, bool& a
 {
     const unsigned char* const begin = bytesOf(text);
     const unsigned char* const end = begin + text.size();
-    const PlainText& plain = plainText();
+    const std::array<std::uint8_t, 256>& lengths = foldFreeLengths();
     const unsigned char* p = begin;
-    unsigned seen = 0;
-    std::uint8_t state = 0;
-    for (; p < end; ++p) {
-        const std::uint8_t next = plain.next(state, *p);
-        if (next == PlainText::stop)
+    bool nonAscii = false;
+    // ASCII (the matcher folds its letters itself) and valid UTF-8 of characters that never
+    // fold are matched as they are; the first of anything else, a byte that is no UTF-8
+    // included, ends the run.
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        nonAscii = true;
+        const std::uint8_t n = lengths[b];
+        if (n == 3 && end - p >= 3 && ((p[1] ^ 0x80u) | (p[2] ^ 0x80u)) < 0x40) { // most Chinese text
+            p += 3;
+            continue;
+        }
+        const int length = foldFreeCharacter(p, end, n);
+        if (length == 0)
             break;
-        state = next;
-        seen |= *p;
+        p += length;
     }
-    if (state != 0) { // back to the start of the character it stopped in
-        while (isContinuation(p[-1]))
-            --p;
-        --p;
-    }
-    ascii = seen < 0x80 && p == end;
+    ascii = !nonAscii && p == end;
     if (p == end)
         return text;
     buffer.assign(text.data(), size_t(p - begin));

@@ -147,6 +147,9 @@ void tst_like::invalidUtf8_data()
     QTest::newRow("surrogate, one _ a byte") << QByteArray("\xED\xA0\x80") << QByteArray("___") << true;
     QTest::newRow("cut-off character, one _ a byte") << QByteArray("\xE4\xB8") << QByteArray("__") << true;
     QTest::newRow("cut-off character is not one") << QByteArray("\xE4\xB8") << QByteArray("_") << false;
+    QTest::newRow("lead byte before ASCII") << QByteArray("\xE4" "ab") << QByteArray("_ab") << true;
+    QTest::newRow("two bytes of three before ASCII") << QByteArray("\xE4\xB8" "a") << QByteArray("__a") << true;
+    QTest::newRow("three bytes of four before ASCII") << QByteArray("\xF1\x80\x80" "a") << QByteArray("___a") << true;
     QTest::newRow("stray continuation byte first") << QByteArray("\x80" "a") << QByteArray("_a") << true;
     QTest::newRow("stray byte finds itself") << QByteArray("a\xFF" "b") << QByteArray("%\xFF%") << true;
     QTest::newRow("stray byte is not another") << QByteArray("a\xFE" "b") << QByteArray("%\xFF%") << false;
