@@ -6,7 +6,7 @@
 // of the machine moves both sides alike; the ratio is taken round by round. Figures are
 // medians with the lowest and highest round. Memory is measured in separate passes, away
 // from the timed rounds, because watching it costs time.
-#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"

@@ -2,7 +2,7 @@
 // Usage: bench_like [goods] [cache pages]   (default 1000000 goods; cache -400000, i.e.
 // 400 MB, so the figures show the matching rather than the decryption of pages; pass 0
 // for the engine's default cache as the program runs it.)
-#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFloor.h"

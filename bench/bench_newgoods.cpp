@@ -1,7 +1,7 @@
 // bench_newgoods: what adding one new goods costs (the entry window's number check and
 // insert) beside the engine alone doing the same two statements, on a shop of N goods.
 // Usage: bench_newgoods [N ...]   (default 1000000 goods; the file goes in $TMPDIR)
-#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFloor.h"

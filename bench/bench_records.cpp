@@ -5,7 +5,7 @@
 //        bench_records --export-only FILE OUT   (one export in this process, then its peak memory)
 //        bench_records --floor-only FILE OUT    (the export's floor once, for a profile beside it)
 #include "AppContext.h"
-#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"

@@ -6,7 +6,7 @@
 //             with the goods list beside it for comparison.
 // Usage: bench_stock [goods] [bookings]   (default 1000000 goods, 1000 bookings of each kind)
 // The file goes to the temporary folder (TMPDIR), so put that on the disk to be measured.
-#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"

@@ -1,7 +1,7 @@
 // bench_upkeep: the goods maintenance list's search against the goods query's and the
 // engine alone, and the detail editor's save against a bare engine update, on one shop.
 // Usage: bench_upkeep [N [ROUNDS]]   (default 1000000 goods, 9 rounds)
-#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "AppContext.h"
 #include "Columns.h"
 #include "Database.h"

@@ -3,7 +3,6 @@
 #include "Database.h"
 
 #include <QByteArray>
-#include <QStringView>
 #include <cstring>
 #include <functional>
 #include <limits>

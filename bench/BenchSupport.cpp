@@ -1,4 +1,4 @@
-#include "BenchShop.h"
+#include "BenchSupport.h"
 
 #include "Database.h"
 #include "Transaction.h"
