@@ -415,6 +415,27 @@ ResultSet Database::query(const QString& sql, const Params& params) const
     return prepare(sql, params).read();
 }
 
+QVariant RowValue::toVariant() const
+{
+    switch (type) {
+    case Type::Null:
+        break;
+    case Type::Integer:
+        return QVariant(integer);
+    case Type::Real:
+        return QVariant(real);
+    case Type::Boolean:
+        return QVariant(integer != 0);
+    case Type::Date:
+        return QVariant(QDate::fromJulianDay(integer));
+    case Type::Text:
+        return QString::fromUtf8(bytes);
+    case Type::Blob:
+        return bytes.toByteArray();
+    }
+    return {};
+}
+
 void Database::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(const QStringList&)>& names,
                           const std::function<bool(RowValues)>& row) const

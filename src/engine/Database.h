@@ -22,6 +22,9 @@ struct RowValue {
     qint64 integer = 0; // Integer, Boolean (0 or 1) and Date (its Julian day)
     double real = 0;
     QByteArrayView bytes; // Text and Blob
+
+    // The value as query() gives it, for a reader that wants one.
+    QVariant toVariant() const;
 };
 using RowValues = std::span<const RowValue>;
 
