@@ -14,7 +14,6 @@
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "Schema.h"
-#include "SortOptions.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -324,7 +323,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    FillSortOptions();
 
     std::vector<int> counts;
     int rounds = 7;

@@ -1,7 +1,7 @@
 #include "Database.h"
 
 #include "DbError.h"
-#include "Like.h"
+#include "private/Like.h"
 
 #include <sqlcipher/sqlite3.h>
 
