@@ -1,6 +1,8 @@
 #include "Database.h"
 
+#include "CellSinks.h"
 #include "DbError.h"
+#include "ServerConnection.h"
 #include "private/Like.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -221,30 +223,6 @@ template <class Sink> void Statement::readColumn(int i, Kind kind, Sink& sink) c
     }
 }
 
-// Values go straight into the result's typed columns.
-struct ResultSink {
-    ResultSet& result;
-    void null() { result.appendNull(); }
-    void integer(qint64 v) { result.appendInteger(v); }
-    void real(double v) { result.appendReal(v); }
-    void boolean(bool v) { result.appendBoolean(v); }
-    void date(QDate v) { result.appendDate(v); }
-    void text(const char* utf8, int bytes) { result.appendText(utf8, bytes); }
-    void blob(const char* bytes, int size) { result.append(QByteArray(bytes, size)); }
-};
-
-// The same values as a query stores, for a reader that keeps no result: nothing copied.
-struct RowValueSink {
-    RowValue* value = nullptr;
-    void null() { *value = {}; }
-    void integer(qint64 v) { *value = {RowValue::Type::Integer, v, 0, {}}; }
-    void real(double v) { *value = {RowValue::Type::Real, 0, v, {}}; }
-    void boolean(bool v) { *value = {RowValue::Type::Boolean, v ? 1 : 0, 0, {}}; }
-    void date(QDate v) { *value = {RowValue::Type::Date, v.toJulianDay(), 0, {}}; }
-    void text(const char* utf8, int bytes) { *value = {RowValue::Type::Text, 0, 0, QByteArrayView(utf8, bytes)}; }
-    void blob(const char* bytes, int size) { *value = {RowValue::Type::Blob, 0, 0, QByteArrayView(bytes, size)}; }
-};
-
 QVariant fromSqlValue(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
@@ -349,7 +327,7 @@ void Database::rekey(const QByteArray& keySpec) &&
     db_ = nullptr;
 }
 
-Database::Database(Database&& other) noexcept : db_(other.db_)
+Database::Database(Database&& other) noexcept : db_(other.db_), server_(std::move(other.server_))
 {
     other.db_ = nullptr;
 }
@@ -357,6 +335,7 @@ Database::Database(Database&& other) noexcept : db_(other.db_)
 Database& Database::operator=(Database&& other) noexcept
 {
     std::swap(db_, other.db_);
+    std::swap(server_, other.server_);
     return *this;
 }
 
@@ -405,13 +384,34 @@ ResultSet Query::read() &&
     return source->read();
 }
 
+Database Database::connect(const ServerAddress& address, const QString& password)
+{
+    Database db(nullptr);
+    db.server_.reset(ServerConnection::open(address, password).release());
+    return db;
+}
+
+void Database::CloseServer::operator()(ServerConnection* connection) const
+{
+    delete connection;
+}
+
+QString Database::serverName() const
+{
+    return server_ ? server_->name() : QString();
+}
+
 Query Database::prepare(const QString& sql, const Params& params) const
 {
+    if (server_)
+        return server_->prepare(sql, params);
     return Query(std::make_unique<StatementSource>(db_, sql, params));
 }
 
 ResultSet Database::query(const QString& sql, const Params& params) const
 {
+    if (server_)
+        return server_->query(sql, params);
     return prepare(sql, params).read();
 }
 
@@ -440,6 +440,8 @@ void Database::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(const QStringList&)>& names,
                           const std::function<bool(RowValues)>& row) const
 {
+    if (server_)
+        return server_->forEachRow(sql, params, names, row);
     Statement st(db_, sql);
     st.bind(params);
     const auto [fieldNames, kinds] = st.fields();
@@ -458,6 +460,8 @@ void Database::forEachRow(const QString& sql, const Params& params,
 
 int Database::exec(const QString& sql, const Params& params)
 {
+    if (server_)
+        return server_->exec(sql, params);
     Statement st(db_, sql);
     st.bind(params);
     while (st.step()) {
@@ -467,16 +471,22 @@ int Database::exec(const QString& sql, const Params& params)
 
 qint64 Database::lastInsertId() const
 {
+    if (server_)
+        return server_->lastInsertId();
     return sqlite3_last_insert_rowid(db_);
 }
 
 bool Database::inTransaction() const
 {
+    if (server_)
+        return server_->inTransaction();
     return !sqlite3_get_autocommit(db_);
 }
 
 void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))
 {
+    if (server_)
+        throw DbError(QStringLiteral("SQL functions of the program run on a data file only: %1").arg(QLatin1String(name)));
     auto* data = new TextFunction{fn};
     const auto destroy = [](void* p) { delete static_cast<TextFunction*>(p); };
     // The engine owns data from here and frees it through destroy, also on failure.

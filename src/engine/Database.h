@@ -11,6 +11,7 @@
 #include <span>
 
 struct sqlite3;
+class ServerConnection;
 
 using Params = QVariantList;
 
@@ -53,7 +54,20 @@ private:
     std::unique_ptr<Source> source_;
 };
 
-// The one connection to the encrypted data file. Every value from outside is bound,
+// Where the shop's data lives in server mode: a PostgreSQL server (host[:port], or the
+// folder of its Unix socket), the database, the role, and how the link is encrypted.
+struct ServerAddress {
+    QString server;
+    QString database;
+    QString user;
+    QString sslMode; // empty: none on a local socket, else verify-full with a root certificate, require without
+    QString sslRootCert;
+
+    // "server/database as user", for messages; never the password.
+    QString describe() const;
+};
+
+// The one connection to the encrypted data file, or in server mode to the shop's database. Every value from outside is bound,
 // never pasted into the statement text. Every failure throws DbError with the engine's text.
 class Database {
 public:
@@ -64,6 +78,9 @@ public:
     // Creates a new, empty, encrypted file; refuses when the file exists. A key of 64 hex
     // digits is used as the cipher key itself, any other as a passphrase.
     static Database create(const QString& path, const QString& key);
+    // Connects to a PostgreSQL server with the role's password, which goes to the client
+    // library alone: never into a message, a log or a connection string.
+    static Database connect(const ServerAddress& address, const QString& password);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -84,6 +101,10 @@ public:
     qint64 lastInsertId() const;
     // True between a transaction's begin and its commit or rollback.
     bool inTransaction() const;
+    // True for a connection to a server, false for a data file.
+    bool isServer() const { return server_ != nullptr; }
+    // In server mode, the server in the form messages name it.
+    QString serverName() const;
 
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
@@ -101,4 +122,8 @@ private:
     void rekey(const QByteArray& keySpec) &&;
 
     sqlite3* db_ = nullptr;
+    struct CloseServer {
+        void operator()(ServerConnection* connection) const;
+    };
+    std::unique_ptr<ServerConnection, CloseServer> server_; // set in server mode, where db_ stays null
 };
