@@ -111,7 +111,7 @@ void PrintRatio(const char* what, const Samples& s)
     std::printf("  %-44s %8.3f     (%.3f – %.3f)\n", what, s.median(), s.low(), s.high());
 }
 
-bool SyncFile(QFile& file)
+bool SyncOpenFile(QFile& file)
 {
     if (!file.flush())
         return false;

@@ -44,5 +44,5 @@ private:
 void PrintSeconds(const char* what, const Samples& s);
 void PrintRatio(const char* what, const Samples& s);
 
-// Forces what was written to file onto the disk; false where the system refused.
-bool SyncFile(QFile& file);
+// Forces what was written to the open file onto the disk; false where the system refused.
+bool SyncOpenFile(QFile& file);

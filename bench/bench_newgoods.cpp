@@ -91,7 +91,7 @@ public:
         static const QByteArray page(4096, 'k');
         file_.seek(0);
         file_.write(page);
-        SyncFile(file_);
+        SyncOpenFile(file_);
     }
 
 private:

@@ -147,7 +147,7 @@ double fileSync(const QString& path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DbError(QStringLiteral("cannot write %1").arg(path));
     file.write(page);
-    SyncFile(file);
+    SyncOpenFile(file);
     file.close();
     return double(timer.nsecsElapsed()) / 1e9;
 }
