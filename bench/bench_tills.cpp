@@ -11,6 +11,7 @@
 //   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_tills [sales] [rounds]
 //   scripts/test-server.sh stop /tmp/kestrova-bench
 
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Installation.h"
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -35,24 +35,14 @@
 
 namespace {
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
 void printPair(const QString& title, const std::vector<double>& ours, const std::vector<double>& floor,
                const char* floorName, const char* unit)
 {
     std::printf("%s\n", qPrintable(title));
-    const Spread o = spreadOf(ours), f = spreadOf(floor);
-    std::printf("  %-24s %12.2f %s  (%.2f – %.2f)\n", "ours", o.median, unit, o.low, o.high);
-    std::printf("  %-24s %12.2f %s  (%.2f – %.2f)\n", floorName, f.median, unit, f.low, f.high);
-    std::printf("  %-24s %12.3f\n\n", "ours / floor (medians)", o.median / f.median);
+    const Samples o(ours), f(floor);
+    std::printf("  %-24s %12.2f %s  (%.2f – %.2f)\n", "ours", o.median(), unit, o.low(), o.high());
+    std::printf("  %-24s %12.2f %s  (%.2f – %.2f)\n", floorName, f.median(), unit, f.low(), f.high());
+    std::printf("  %-24s %12.3f\n\n", "ours / floor (medians)", o.median() / f.median());
 }
 
 double seconds(const std::function<void()>& work)
