@@ -57,8 +57,12 @@ QString insertRows(const ShopTable& t, int rows)
 
 void readRows(const Database& from, const ShopTable& t, const std::function<void(const QVariantList&)>& row)
 {
-    from.forEachRow(selectAll(t), {}, [](const QStringList&) {}, [&](const QVariantList& r) {
-        row(r);
+    QVariantList values;
+    from.forEachRow(selectAll(t), {}, [](const QStringList&) {}, [&](RowValues r) {
+        values.clear();
+        for (const RowValue& v : r)
+            values << v.toVariant();
+        row(values);
         return true;
     });
 }
