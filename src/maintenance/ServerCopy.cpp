@@ -37,6 +37,8 @@ const ShopTable shopTables[] = {
 // Rows go several to a statement: one statement each would make a large copy wait on the
 // link (a server) or on preparing it again (a data file). A data file of this engine's
 // version takes at most 999 values a statement.
+constexpr int backupCacheKiB = 256 * 1024;
+
 int rowsPerInsert(const Database& to, const ShopTable& t)
 {
     return to.isServer() ? 500 : 999 / int(t.columns.size());
@@ -156,6 +158,10 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
     const QString made = stage.filePath(QStringLiteral("backup.baf"));
     {
         Database file = Database::create(made, key);
+        // Every row lands in the two indexes of its table at a place of its own; with the
+        // engine's small default cache each such page is decrypted and encrypted again
+        // many times over (a million sales: three times as long).
+        file.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(backupCacheKiB));
         CreateSchema(file);
         Transaction snapshot(server);
         server.exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
