@@ -3,6 +3,9 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libsqlcipher-dev libgl-dev fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming "$@")
+# The second test build: SQLCipher 4 from its npm amalgamation, over OpenSSL's libcrypto.
+packages+=(libssl-dev openssl)
+command -v npm >/dev/null || packages+=(npm) # any npm will do, also one that came with Node.js
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
