@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "CipherForm.h"
 #include "DbError.h"
 #include "Like.h"
 
@@ -310,16 +311,34 @@ Database Database::create(const QString& path, const QString& key)
 
 Database Database::openWith(const QString& path, const QByteArray& keySpec, int flags)
 {
+    if (flags & SQLITE_OPEN_CREATE)
+        return connect(path, keySpec, flags, NewFileForm);
+    std::optional<DbError> refusal; // the first, for a wrong key's message
+    for (const CipherForm form : OpeningForms()) {
+        try {
+            return connect(path, keySpec, flags, form);
+        } catch (const DbError& e) {
+            if (e.code() != SQLITE_NOTADB) // a missing file, a lock: the form is not the question
+                throw;
+            if (!refusal)
+                refusal = e;
+        }
+    }
+    throw *refusal;
+}
+
+Database Database::connect(const QString& path, const QByteArray& keySpec, int flags, CipherForm form)
+{
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Database db(raw); // closes the handle if anything below throws
     if (rc != SQLITE_OK)
         fail(raw, rc);
-    db.configure(keySpec);
+    db.configure(keySpec, form);
     return db;
 }
 
-void Database::configure(const QByteArray& keySpec)
+void Database::configure(const QByteArray& keySpec, CipherForm form)
 {
     // Without the cipher, keying is a no-op and the file would be written in the clear.
     if (query(QStringLiteral("PRAGMA cipher_version")).isEmpty())
@@ -329,9 +348,11 @@ void Database::configure(const QByteArray& keySpec)
     const int rc = sqlite3_key(db_, keySpec.constData(), int(keySpec.size()));
     if (rc != SQLITE_OK)
         fail(db_, rc);
+    ApplyCipherForm(db_, form);
+    // Before the first read: a start beside a program that is committing waits its turn.
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
     RegisterLike(db_);
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }

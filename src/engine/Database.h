@@ -8,6 +8,7 @@
 #include <optional>
 
 struct sqlite3;
+enum class CipherForm;
 
 using Params = QVariantList;
 
@@ -61,10 +62,12 @@ public:
 
 private:
     explicit Database(sqlite3* db) : db_(db) {}
+    // An existing file is tried in each form the engine may have written it in.
     static Database openWith(const QString& path, const QByteArray& keySpec, int flags);
+    static Database connect(const QString& path, const QByteArray& keySpec, int flags, CipherForm form);
     // Nothing when the raw form of key does not open the file.
     static std::optional<Database> openRaw(const QString& path, const QString& key);
-    void configure(const QByteArray& keySpec);
+    void configure(const QByteArray& keySpec, CipherForm form);
     void rekey(const QByteArray& keySpec) &&;
 
     sqlite3* db_ = nullptr;

@@ -1,3 +1,4 @@
+#include "CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Schema.h"
@@ -62,13 +63,12 @@ void tst_database::openRefuses_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contents"); // empty: the file is not made
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("engineText");
-    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << "unable to open database file";
-    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << "file is encrypted or is not a database";
-    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << "file is encrypted or is not a database";
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << SQLITE_CANTOPEN;
+    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << SQLITE_NOTADB;
+    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << SQLITE_NOTADB;
     QTest::newRow("unencrypted SQLite file")
-        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1"
-        << "file is encrypted or is not a database";
+        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1" << SQLITE_NOTADB;
 }
 
 void tst_database::openRefuses()
@@ -76,7 +76,7 @@ void tst_database::openRefuses()
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
     QFETCH(QString, key);
-    QFETCH(QString, engineText);
+    QFETCH(int, code);
     if (!contents.isEmpty()) {
         QFile f(path(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -86,7 +86,8 @@ void tst_database::openRefuses()
         Database::open(path(file), key);
         QFAIL("opened");
     } catch (const DbError& e) {
-        QCOMPARE(e.text(), engineText);
+        QCOMPARE(e.code(), code);
+        QVERIFY(!e.text().isEmpty()); // the engine's own words, whatever its version says
     }
     QCOMPARE(QFile::exists(path(file)), file != u"missing.dll"); // never created
 }
@@ -141,10 +142,11 @@ void tst_database::wrongParameterCountIsRefused()
 void tst_database::failureCarriesEngineText()
 {
     try {
-        db_->query(QStringLiteral("select * from nothing"));
+        db_->query(QStringLiteral("select * from nosuchtable"));
         QFAIL("ran");
     } catch (const DbError& e) {
-        QCOMPARE(e.text(), QStringLiteral("no such table: nothing"));
+        QCOMPARE(e.code(), SQLITE_ERROR);
+        QVERIFY2(e.text().contains(QStringLiteral("nosuchtable")), qPrintable(e.text()));
         QCOMPARE(QString::fromStdString(e.what()), e.text());
     }
 }
@@ -287,12 +289,22 @@ QByteArray rawSpec(const QString& key)
     return "x'" + key.toLatin1() + "'";
 }
 
-// Straight to the engine, past Database: whether key (as the engine takes it) opens path.
-bool engineOpens(const QString& path, const QByteArray& key)
+// The settings that make the engine read a new file: the 3.x format, 4 KiB pages.
+QByteArray newFileForm()
+{
+    return CipherMajorVersion() >= 4 ? "PRAGMA cipher_compatibility = 3; PRAGMA cipher_page_size = 4096;"
+                                     : "PRAGMA cipher_page_size = 4096;";
+}
+
+// Straight to the engine, past Database: whether key (as the engine takes it) opens path,
+// read in the form given (by default the engine's own).
+bool engineOpens(const QString& path, const QByteArray& key, const QByteArray& form = {})
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(db, key.constData(), int(key.size()));
+    if (!form.isEmpty())
+        sqlite3_exec(db, form.constData(), nullptr, nullptr, nullptr);
     const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc == SQLITE_OK;
@@ -334,8 +346,8 @@ void tst_database::keyForm()
     QFETCH(bool, raw);
     const QString file = path(QStringLiteral("new.dll"));
     Database::create(file, key).exec(QStringLiteral("create table t (x)"));
-    QCOMPARE(engineOpens(file, rawSpec(key)), raw);
-    QCOMPARE(engineOpens(file, key.toUtf8()), !raw);
+    QCOMPARE(engineOpens(file, rawSpec(key), newFileForm()), raw);
+    QCOMPARE(engineOpens(file, key.toUtf8(), newFileForm()), !raw);
     Database::open(file, key).query(QStringLiteral("select * from t"));
 }
 
