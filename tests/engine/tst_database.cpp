@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 // The engine layer and the data file's own refusals, on a fresh encrypted file per test.
 class tst_database : public QObject {
@@ -37,6 +39,7 @@ private slots:
     void keyForm();
     void derivedKeyFileIsRekeyedOnce();
     void failedRekeyLeavesOldKey();
+    void openWaitsForACommit();
 
 private:
     QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
@@ -387,6 +390,34 @@ void tst_database::failedRekeyLeavesOldKey()
     Database db = Database::open(file, hexKey);
     QCOMPARE(db.query(QStringLiteral("select * from t")).recordCount(), 2);
     QVERIFY(engineOpens(file, rawSpec(hexKey)));
+}
+
+// Another program is in the middle of a commit (it holds the file's exclusive lock) when this
+// one starts: the start waits its turn rather than failing with "database is locked".
+void tst_database::openWaitsForACommit()
+{
+    db_.reset();
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(other, "key-1", 5);
+    QCOMPARE(sqlite3_exec(other, newFileForm().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "begin exclusive; insert into leibie (leibie) values ('other')", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    int committed = -1;
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        committed = sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+    });
+    try {
+        const Database db = Database::open(path(), QStringLiteral("key-1"));
+        commit.join();
+        QCOMPARE(db.query(QStringLiteral("select * from leibie where leibie = 'other'")).recordCount(), 1);
+    } catch (const DbError& e) {
+        commit.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(committed, SQLITE_OK);
+    sqlite3_close(other);
 }
 
 QTEST_GUILESS_MAIN(tst_database)
