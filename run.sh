@@ -7,6 +7,6 @@ scripts/build.sh
 if [ ! -f build/bin/config.dll ]; then
   echo "First run: making a demo shop. Choose the password of the administrator 'admin'"
   echo "(the demo's plain operator 'xiaoli' gets the same password)."
-  build/bin/kestrova-setup --demo --admin admin
+  build/bin/kestrova-setup --demo --admin admin --folder build/bin   # a portable shop beside the build
 fi
 exec build/bin/kestrova

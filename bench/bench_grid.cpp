@@ -136,17 +136,33 @@ double engineSeconds(const Database& db, const QString& sql, const QString& para
     return seconds(timer);
 }
 
+// A query that notes the time at which its rows start to be read.
+class NotedRead : public Query::Source {
+public:
+    NotedRead(Query inner, const QElapsedTimer& timer, double* at) : inner_(std::move(inner)), timer_(timer), at_(at) {}
+    ResultSet read() override
+    {
+        *at_ = seconds(timer_);
+        return std::move(inner_).read();
+    }
+
+private:
+    Query inner_;
+    const QElapsedTimer& timer_;
+    double* at_;
+};
+
 // A load as a window does it: LoadGrid with the query, then one round of events so the
 // view lays out and draws. cleared: how long freeing what the grid showed took, measured
-// where the query starts.
-double timedLoad(ResultGrid& grid, const std::function<ResultSet()>& query, double* cleared = nullptr)
+// where the query starts to read.
+double timedLoad(ResultGrid& grid, const std::function<Query()>& query, double* cleared = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
     LoadGrid(grid, [&] {
-        if (cleared)
-            *cleared = seconds(timer);
-        return query();
+        if (!cleared)
+            return query();
+        return Query(std::make_unique<NotedRead>(query(), timer, cleared));
     });
     QCoreApplication::processEvents();
     return seconds(timer);

@@ -393,7 +393,7 @@ double engineSeconds(const Database& db, const QString& sql, long long* rows)
 }
 
 // A load as the window does it: the statement, LoadGrid, and one round of events to draw.
-double loadSeconds(ResultGrid& grid, const Database& db, const std::function<ResultSet()>& query)
+double loadSeconds(ResultGrid& grid, const Database& db, const std::function<Query()>& query)
 {
     LoadGrid(grid, EmptyStock(db)); // the previous result goes before the next is read
     QCoreApplication::processEvents();

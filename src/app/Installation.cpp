@@ -144,6 +144,9 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     removeLeftovers(p);
     try {
         writeDataFile(p.newData, settings.databasePassword, adminName, adminPassword, demo, hook);
+        // Owner-only like the settings file, whoever makes it (the setup tool sets its umask,
+        // the first-start window runs inside the program).
+        QFile::setPermissions(p.newData, QFile::ReadOwner | QFile::WriteOwner);
         at(hook, "data file written");
         settings.save(p.newSettings);
         at(hook, "settings file written");
@@ -156,4 +159,13 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     // beside it until it is in place, so that a second run can recognise the key.
     at(hook, "settings file in place");
     moveDataFileIntoPlace(p.newData, p.data);
+}
+
+bool IsKilledSetup(const QString& folder)
+{
+    const Paths p(folder);
+    if (QFileInfo::exists(p.data) || !QFileInfo::exists(p.settings))
+        return false;
+    const Settings s = Settings::read(p.settings);
+    return !s.databasePassword.isEmpty() && keyOfUnfinishedDataFile(p, s.databasePassword);
 }

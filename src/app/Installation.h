@@ -27,3 +27,8 @@ void RefuseExistingInstallation(const QString& folder);
 
 // The checks on the first administrator's name and password; empty text when both are fine.
 QString AdministratorProblem(const QString& name, const QString& password);
+
+// True when folder holds what a setup killed after placing its settings file leaves: no
+// data file, and a settings file whose key opens only the unfinished data file beside it.
+// Such a folder holds no shop yet; a new setup may replace that key.
+bool IsKilledSetup(const QString& folder);

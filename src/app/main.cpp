@@ -1,7 +1,9 @@
 // kestrova: the shop's bookkeeping program. Takes no arguments and reads no environment.
 #include "AppContext.h"
+#include "FirstStart.h"
 #include "Locale.h"
 #include "Openers.h"
+#include "ShopFolder.h"
 #include "SortOptions.h"
 #include "Startup.h"
 #include "Widgets.h"
@@ -13,13 +15,21 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    NameShopProgram();
     UseChinese(app);
     QtDialogs dialogs;
     DesktopLauncher launcher;
     AppContext ctx;
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
-    ctx.folder = QCoreApplication::applicationDirPath();
+    switch (FindOrMakeShop(ctx, QCoreApplication::applicationDirPath())) {
+    case ShopStart::Failed:
+        return 1; // its message has been shown
+    case ShopStart::Cancelled:
+        return 0;
+    case ShopStart::Ready:
+        break;
+    }
 
     switch (OpenDatabase(ctx, {FillSortOptions, RunLogin})) {
     case StartupOutcome::Failed:

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Installation.h"
 #include "Settings.h"
+#include "ShopFolder.h"
 #include "Terminal.h"
 
 #include <QCommandLineParser>
@@ -41,11 +42,14 @@ int main(int argc, char* argv[])
     umask(077); // the settings file holds the database password
 #endif
     QCoreApplication app(argc, argv);
+    NameShopProgram();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates config.dll, the settings file and the first administrator."));
     parser.addHelpOption();
-    const QCommandLineOption folder("folder", "Installation folder (default: the program's folder).", "dir",
-                                    QCoreApplication::applicationDirPath());
+    const QCommandLineOption folder("folder",
+                                    "Installation folder (default: the program's folder when it holds kestrova.ini, "
+                                    "else the user's data folder).",
+                                    "dir");
     const QCommandLineOption admin("admin", "Name of the first administrator (asked when missing).", "name");
     const QCommandLineOption passwordStdin("password-stdin", "Read the administrator's password from standard input.");
     const QCommandLineOption demo("demo", "Also add a small demo shop: lists, goods, purchases, sales, operator xiaoli.");
@@ -55,7 +59,8 @@ int main(int argc, char* argv[])
     parser.process(app);
 
     try {
-        const QString dir = parser.value(folder);
+        const QString dir = parser.isSet(folder) ? parser.value(folder)
+                                                 : PrepareShopFolder(QCoreApplication::applicationDirPath());
         if (parser.isSet(addAdmin)) {
             RefuseExistingOperator(dir, parser.value(addAdmin)); // before asking for the password
             const QString added = AddAdministrator(dir, parser.value(addAdmin), askPassword(parser.isSet(passwordStdin)));

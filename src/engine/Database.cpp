@@ -318,7 +318,7 @@ Database Database::openWith(const QString& path, const QByteArray& keySpec, int 
         try {
             return connect(path, keySpec, flags, form);
         } catch (const DbError& e) {
-            if (e.code() != SQLITE_NOTADB) // a missing file, a lock: the form is not the question
+            if (!e.isNotADatabase()) // a missing file, a lock: the form is not the question
                 throw;
             if (!refusal)
                 refusal = e;
@@ -387,40 +387,53 @@ Database::~Database()
 }
 
 namespace {
-std::function<void()> pendingBeforeRead;
+
+// A statement's rows go straight into the result's typed columns.
+class StatementSource : public Query::Source {
+public:
+    StatementSource(sqlite3* db, const QString& sql, const Params& params) : st_(db, sql) { st_.bind(params); }
+
+    ResultSet read() override
+    {
+        const auto [names, kinds] = st_.fields();
+        ResultSet result(names);
+        ResultSink sink{result};
+        while (st_.step())
+            for (size_t i = 0; i < kinds.size(); ++i)
+                st_.readColumn(int(i), kinds[i], sink);
+        return result;
+    }
+
+private:
+    Statement st_;
+};
+
 } // namespace
 
-BeforeNextRead::BeforeNextRead(std::function<void()> action)
+Query::Query(std::unique_ptr<Source> source) : source_(std::move(source))
 {
-    pendingBeforeRead = std::move(action);
 }
 
-BeforeNextRead::~BeforeNextRead()
+Query::Query(Query&&) noexcept = default;
+Query& Query::operator=(Query&&) noexcept = default;
+Query::~Query() = default;
+
+ResultSet Query::read() &&
 {
-    pendingBeforeRead = nullptr;
+    if (!source_)
+        throw DbError(QStringLiteral("query already read"));
+    const std::unique_ptr<Source> source = std::move(source_);
+    return source->read();
 }
 
-void BeforeNextRead::run()
+Query Database::prepare(const QString& sql, const Params& params) const
 {
-    if (!pendingBeforeRead)
-        return;
-    const std::function<void()> action = std::move(pendingBeforeRead);
-    pendingBeforeRead = nullptr;
-    action();
+    return Query(std::make_unique<StatementSource>(db_, sql, params));
 }
 
 ResultSet Database::query(const QString& sql, const Params& params) const
 {
-    Statement st(db_, sql);
-    st.bind(params);
-    BeforeNextRead::run();
-    const auto [names, kinds] = st.fields();
-    ResultSet result(names);
-    ResultSink sink{result};
-    while (st.step())
-        for (size_t i = 0; i < kinds.size(); ++i)
-            st.readColumn(int(i), kinds[i], sink);
-    return result;
+    return prepare(sql, params).read();
 }
 
 void Database::forEachRow(const QString& sql, const Params& params,
@@ -457,6 +470,11 @@ int Database::exec(const QString& sql, const Params& params)
 qint64 Database::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(db_);
+}
+
+bool Database::inTransaction() const
+{
+    return !sqlite3_get_autocommit(db_);
 }
 
 void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -12,19 +13,29 @@ enum class CipherForm;
 
 using Params = QVariantList;
 
-// Runs action once, when the next query() has prepared and bound its statement and is about
-// to read the first row; dropped unrun if no statement gets that far. A list about to be
-// replaced is freed there, so the old and new result are never held together, yet a
-// statement that cannot even start leaves the old list in place. One thread only.
-class BeforeNextRead {
+// A statement prepared and bound, not yet read: what can fail before the first row has
+// failed by now. A list about to be replaced is freed between the two, so the old and new
+// results are never held together, yet a statement that cannot start leaves the old list.
+class Query {
 public:
-    explicit BeforeNextRead(std::function<void()> action);
-    BeforeNextRead(const BeforeNextRead&) = delete;
-    BeforeNextRead& operator=(const BeforeNextRead&) = delete;
-    ~BeforeNextRead();
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual ResultSet read() = 0;
+    };
 
-    // Called by query(): runs and forgets the pending action, if any.
-    static void run();
+    explicit Query(std::unique_ptr<Source> source);
+    Query(Query&&) noexcept;
+    Query& operator=(Query&&) noexcept;
+    ~Query();
+
+    // Steps through every row into a result; once only.
+    ResultSet read() &&;
+    // A query that is read at once where a result is wanted.
+    operator ResultSet() && { return std::move(*this).read(); }
+
+private:
+    std::unique_ptr<Source> source_;
 };
 
 // The one connection to the encrypted data file. Every value from outside is bound,
@@ -46,6 +57,8 @@ public:
     ~Database();
 
     ResultSet query(const QString& sql, const Params& params = {}) const;
+    // Prepares and binds now, reads when the query's read() is called.
+    Query prepare(const QString& sql, const Params& params = {}) const;
     // Reads a result one record at a time without keeping it, for results too large to
     // hold: names once, then row for each record until it returns false. The values are
     // those query() gives.
@@ -54,10 +67,14 @@ public:
     // Runs a statement that returns no rows; gives the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
     qint64 lastInsertId() const;
+    // True between a transaction's begin and its commit or rollback.
+    bool inTransaction() const;
 
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
 
+    // The engine's own handle, for the benchmarks' engine-alone floor and the engine's
+    // tests; nothing in the program uses it.
     sqlite3* handle() const { return db_; }
 
 private:

@@ -1,6 +1,23 @@
 #include "DbError.h"
 
+#include <sqlcipher/sqlite3.h>
+
 DbError::DbError(const QString& text, int code, int extendedCode)
     : std::runtime_error(text.toStdString()), text_(text), code_(code), extendedCode_(extendedCode)
 {
+}
+
+bool DbError::isNotADatabase() const
+{
+    return code_ == SQLITE_NOTADB;
+}
+
+bool DbError::isCorrupt() const
+{
+    return code_ == SQLITE_CORRUPT;
+}
+
+bool DbError::isBusy() const
+{
+    return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED;
 }

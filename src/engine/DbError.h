@@ -12,6 +12,15 @@ public:
     int code() const { return code_; }
     int extendedCode() const { return extendedCode_; }
 
+    // What the failure means, whichever engine gave it.
+    // The file is not one the key opens: a wrong key, another kind of file, or damage in
+    // its first page.
+    bool isNotADatabase() const;
+    // The data is damaged.
+    bool isCorrupt() const;
+    // Another connection holds the lock the statement needed.
+    bool isBusy() const;
+
 private:
     QString text_;
     int code_;

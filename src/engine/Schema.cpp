@@ -5,8 +5,6 @@
 #include "NumberFormat.h"
 #include "Transaction.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <iterator>
 
 namespace {
@@ -113,7 +111,7 @@ Database openKeyed(const QString& path, const QString& password)
     try {
         return Database::open(path, password);
     } catch (const DbError& e) {
-        if (e.code() != SQLITE_NOTADB)
+        if (!e.isNotADatabase())
             throw;
         throw DbError(QStringLiteral("无法打开数据文件 %1。请检查: 数据文件 config.dll 与设置文件 kestrova.ini 必须是同一套安装的 "
                                      "(密码只保存在设置文件中); 数据文件也可能已损坏, 或者不是本系统的数据文件; "

@@ -41,19 +41,19 @@ int DeleteGoods(Database& db, qint64 id)
     return db.exec(QStringLiteral("delete from Huopin where ID = ?"), {id});
 }
 
-ResultSet EmptyGoods(const Database& db)
+Query EmptyGoods(const Database& db)
 {
-    return db.query(selectGoods() + QStringLiteral(" where hNo=''"));
+    return db.prepare(selectGoods() + QStringLiteral(" where hNo=''"));
 }
 
-ResultSet AllGoods(const Database& db, const QString& orderColumn)
+Query AllGoods(const Database& db, const QString& orderColumn)
 {
-    return db.query(selectGoods() + QStringLiteral(" order by ") + checkedColumn(orderColumn));
+    return db.prepare(selectGoods() + QStringLiteral(" order by ") + checkedColumn(orderColumn));
 }
 
-ResultSet SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn)
+Query SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn)
 {
-    return db.query(selectGoods() + QStringLiteral(" where ") + searchedText(checkedColumn(column))
+    return db.prepare(selectGoods() + QStringLiteral(" where ") + searchedText(checkedColumn(column))
                         + QStringLiteral(" like '%' || ? || '%' order by ") + checkedColumn(orderColumn),
                     {text});
 }

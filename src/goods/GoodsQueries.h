@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Database.h"
 #include "ResultSet.h"
 
 #include <QString>
-
-class Database;
 
 // The goods lists the windows show, with the grid's aliases (GoodsGridColumns). Column
 // names must be Huopin columns from SortOptions; any other name throws DbError, so text
@@ -19,16 +18,16 @@ ResultSet GoodsByNumber(const Database& db, const QString& number);
 int DeleteGoods(Database& db, qint64 id);
 
 // No goods at all: the header and nothing else, for a list that starts out empty.
-ResultSet EmptyGoods(const Database& db);
+Query EmptyGoods(const Database& db);
 
 // Every goods, in orderColumn order.
-ResultSet AllGoods(const Database& db, const QString& orderColumn = QStringLiteral("hNo"));
+Query AllGoods(const Database& db, const QString& orderColumn = QStringLiteral("hNo"));
 
 // The goods whose column contains text (our like(), so "%" and "_" in text are wildcards
 // and letter case is ignored in every script). Empty text lists every goods with a value in the column. A
 // price is matched as the grid writes it, so "12" finds 12, 112 and 12.5.
-ResultSet SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn);
-inline ResultSet SearchGoods(const Database& db, const QString& column, const QString& text)
+Query SearchGoods(const Database& db, const QString& column, const QString& text, const QString& orderColumn);
+inline Query SearchGoods(const Database& db, const QString& column, const QString& text)
 {
     return SearchGoods(db, column, text, column);
 }

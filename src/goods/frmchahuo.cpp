@@ -62,7 +62,7 @@ frmchahuo::frmchahuo(AppContext& ctx, QWidget* parent)
     clearList();
 }
 
-bool frmchahuo::load(const std::function<ResultSet()>& query)
+bool frmchahuo::load(const std::function<Query()>& query)
 {
     return guard([&] { LoadGrid(*Grid1, query); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Database.h"
 #include "ResultSet.h"
 #include "GoodsBoxes.h"
 #include "ShopDialog.h"
@@ -28,7 +29,7 @@ private:
     // The list on show, so that sorting repeats it with its own condition.
     enum class Listing { Empty, All, Search };
 
-    bool load(const std::function<ResultSet()>& query);
+    bool load(const std::function<Query()>& query);
 
     QComboBox* cmbPaixu;
     QPushButton* cmdPaixu;

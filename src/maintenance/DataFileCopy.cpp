@@ -4,8 +4,6 @@
 #include "DbError.h"
 #include "Schema.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -197,10 +195,10 @@ QString DataFileProblem(const QString& file, const QString& key, DataFileCheck c
             return problem;
         return tableProblem(db);
     } catch (const DbError& e) {
-        if (e.code() == SQLITE_NOTADB)
+        if (e.isNotADatabase())
             return QStringLiteral("它不能用本安装的密码打开: 它不是数据文件, 已经损坏, 来自另一套安装, "
                                   "或者由较新版本的数据库引擎写成。");
-        if (e.code() == SQLITE_CORRUPT)
+        if (e.isCorrupt())
             return QStringLiteral("文件已损坏: %1").arg(e.text());
         return e.text();
     }
@@ -208,7 +206,7 @@ QString DataFileProblem(const QString& file, const QString& key, DataFileCheck c
 
 void BackUpDataFile(const Database& db, const QString& dataFile, const QString& key, const QString& target)
 {
-    if (!sqlite3_get_autocommit(db.handle()))
+    if (db.inTransaction())
         throw DbError(QStringLiteral("数据正在写入, 没有备份。请稍后再试。"));
     if (sameFile(target, dataFile))
         throw DbError(QStringLiteral("不能备份到数据文件本身, 请另选文件名。"));

@@ -2,15 +2,15 @@
 
 #include "Columns.h"
 
-ResultSet AllPurchases(const Database& db)
+Query AllPurchases(const Database& db)
 {
-    return db.query(QStringLiteral("select ") + PurchaseGridColumns + QStringLiteral(" from jinhuojilu order by JNo"));
+    return db.prepare(QStringLiteral("select ") + PurchaseGridColumns + QStringLiteral(" from jinhuojilu order by JNo"));
 }
 
-ResultSet PurchasesOfDay(const Database& db, QDate day)
+Query PurchasesOfDay(const Database& db, QDate day)
 {
     // Stored dates are ISO days: the picked day matches by equality, never by containment.
-    return db.query(QStringLiteral("select ") + PurchaseGridColumns +
+    return db.prepare(QStringLiteral("select ") + PurchaseGridColumns +
                         QStringLiteral(" from jinhuojilu where jshijian = ? order by jNo"),
                     {day});
 }

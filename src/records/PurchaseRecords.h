@@ -6,10 +6,10 @@
 #include <QDate>
 
 // The purchase history with the grid's aliases (PurchaseGridColumns), by goods number.
-ResultSet AllPurchases(const Database& db);
+Query AllPurchases(const Database& db);
 
 // The purchases booked on day, by goods number.
-ResultSet PurchasesOfDay(const Database& db, QDate day);
+Query PurchasesOfDay(const Database& db, QDate day);
 
 // Removes one purchase record by its number; the stock it added stays. Gives the number
 // of rows removed.

@@ -49,9 +49,9 @@ Params SalesQuery::params() const
     }
 }
 
-ResultSet RunSalesQuery(const Database& db, const SalesQuery& query)
+Query RunSalesQuery(const Database& db, const SalesQuery& query)
 {
-    return db.query(query.sql(), query.params());
+    return db.prepare(query.sql(), query.params());
 }
 
 int DeleteSale(Database& db, qint64 xid)

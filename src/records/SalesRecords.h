@@ -25,7 +25,7 @@ struct SalesQuery {
 };
 
 // The sales of the query, with the grid's aliases (SalesGridColumns).
-ResultSet RunSalesQuery(const Database& db, const SalesQuery& query);
+Query RunSalesQuery(const Database& db, const SalesQuery& query);
 
 // Removes one sales record by its number; the goods' stock stays as it is. Gives the
 // number of rows removed.

@@ -12,9 +12,9 @@ QString selectStock()
 
 } // namespace
 
-ResultSet AllStock(const Database& db)
+Query AllStock(const Database& db)
 {
-    return db.query(selectStock() + QStringLiteral(" order by hNo"));
+    return db.prepare(selectStock() + QStringLiteral(" order by hNo"));
 }
 
 ResultSet EmptyStock(const Database& db)

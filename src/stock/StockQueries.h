@@ -1,17 +1,16 @@
 #pragma once
 
+#include "Database.h"
 #include "ResultSet.h"
 
 #include <QString>
-
-class Database;
 
 // The reads of the stock view and the sales window's lookups. A search text goes into a
 // LIKE pattern as every goods search does ("%" and "_" are wildcards, letter case is
 // ignored), always as a bound parameter.
 
 // The stock list (StockGridColumns) of every goods, by goods number.
-ResultSet AllStock(const Database& db);
+Query AllStock(const Database& db);
 // No goods at all: the stock list's header and nothing else.
 ResultSet EmptyStock(const Database& db);
 // The stock list of the goods whose number contains text, by goods number.

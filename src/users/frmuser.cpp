@@ -1,6 +1,7 @@
 #include "frmuser.h"
 
 #include "AppContext.h"
+#include "NewOperatorCheck.h"
 #include "OperatorAdmin.h"
 #include "Operators.h"
 #include "PasswordBox.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int boxLength = 20;   // what admin.caozuoyuan holds
-constexpr int longestPassword = 16;
 const QString CheckTitle = QStringLiteral("提示信息");
 const QString AdminRights = QStringLiteral("管理员");
 
@@ -37,7 +36,7 @@ frmuser::frmuser(AppContext& ctx, QWidget* parent)
     txtPass = PasswordBox(Frame1, QStringLiteral("txtPass"));
     txtRPass = PasswordBox(Frame1, QStringLiteral("txtRPass"));
     for (QLineEdit* box : {txtName, txtPass, txtRPass})
-        box->setMaxLength(boxLength);
+        box->setMaxLength(OperatorBoxLength);
     chkifguanli = new QCheckBox(QStringLiteral("是否是管理员"), Frame1);
     chkifguanli->setObjectName(QStringLiteral("chkifguanli"));
     cmdAdd = NamedButton(Frame1, QStringLiteral("cmdAdd"), QStringLiteral("添加(&A)"));
@@ -140,14 +139,8 @@ void frmuser::addOperator()
     setBoxesOpen(true, true);
     const QString name = TrimBlanks(txtName->text());
     const QString password = txtPass->text();
-    if (name.isEmpty())
-        return refuse(QStringLiteral("用户名不能为空，请输入用户名。"), txtName);
-    if (password.isEmpty())
-        return refuse(QStringLiteral("密码不能为空，请输入密码。"), txtPass);
-    if (password != txtRPass->text())
-        return refuse(QStringLiteral("您两次输入的密码不一致，请输入密码。"), txtPass);
-    if (password.size() > longestPassword)
-        return refuse(QStringLiteral("密码要求输入1-16个字符，您的密码输入太长，请输入密码。"), txtPass);
+    if (const auto problem = NewOperatorProblem(name, password, txtRPass->text()))
+        return refuse(problem->message, problem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass);
     if (OperatorExists(ctx_.database(), name))
         return refuse(QStringLiteral("已经存在用户名[%1]，请重新输入。").arg(name), txtName);
     AddOperator(ctx_.database(), name, password, chkifguanli->isChecked());

@@ -235,10 +235,10 @@ void LoadGrid(ResultGrid& grid, ResultSet result)
     grid.load(std::move(result));
 }
 
-void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query)
+void LoadGrid(ResultGrid& grid, const std::function<Query()>& query)
 {
     const BlockRecycling recycling; // the old result's memory is the new one's
-    // Freed once the new statement has started, so one that fails to prepare leaves the list.
-    const BeforeNextRead freeFirst([&grid] { grid.clearRecords(); });
-    grid.load(query());
+    Query next = query(); // one that fails to prepare leaves the list
+    grid.clearRecords();
+    grid.load(std::move(next).read());
 }

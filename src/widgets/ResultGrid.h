@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Database.h"
 #include "ResultSet.h"
 
 #include <QAbstractTableModel>
@@ -67,7 +68,7 @@ signals:
 
 private:
     friend void LoadGrid(ResultGrid& grid, ResultSet result);
-    friend void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query);
+    friend void LoadGrid(ResultGrid& grid, const std::function<Query()>& query);
     void load(ResultSet result);
     void clearRecords();
     void sizeColumns();
@@ -77,9 +78,9 @@ private:
 
 // Shows result in grid in place of what it showed before.
 void LoadGrid(ResultGrid& grid, ResultSet result);
-// The same for a re-load: frees what grid shows once query's statement has started and
-// before it reads a row, so the old result and the new one are never held together. A
+// The same for a re-load: frees what grid shows once query has prepared and bound its
+// statement and before it reads a row, so the old result and the new one are never held together. A
 // statement that fails to start (prepare, bind) leaves the old list as it was; one that
 // fails while reading leaves the old header over one blank row. Either way the DbError
 // goes on to the caller, which shows the engine's text.
-void LoadGrid(ResultGrid& grid, const std::function<ResultSet()>& query);
+void LoadGrid(ResultGrid& grid, const std::function<Query()>& query);

@@ -20,6 +20,8 @@ private slots:
     void refuses();
     void killedSetupLeavesNoHalfInstallation_data();
     void killedSetupLeavesNoHalfInstallation();
+    void withoutFolderUsesTheShopsFolder_data();
+    void withoutFolderUsesTheShopsFolder();
 
 private:
     struct Run {
@@ -186,6 +188,51 @@ void tst_setup::killedSetupLeavesNoHalfInstallation()
     QCOMPARE(admins.value(0, 1).toString(), Md5Hex(QStringLiteral("second")));
     QCOMPARE(db.query(QStringLiteral("select * from Huopin")).recordCount(), 0);
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), (QStringList{"config.dll", "kestrova.ini"}));
+}
+
+void tst_setup::withoutFolderUsesTheShopsFolder_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::newRow("settings file beside the program") << true;
+    QTest::newRow("installed program") << false;
+}
+
+// Run without --folder from a folder of its own, the tool makes the shop where the program
+// looks for it, and --add-admin finds it there.
+void tst_setup::withoutFolderUsesTheShopsFolder()
+{
+    QFETCH(bool, portable);
+    QTemporaryDir program;
+    QTemporaryDir dataHome;
+    const QString tool = QDir(program.path()).filePath(QStringLiteral("kestrova-setup"));
+    QVERIFY(QFile::copy(QStringLiteral(SETUP_PROGRAM), tool));
+    if (portable)
+        writeFile(QDir(program.path()).filePath(Settings::fileName()), "[General]\nhomePageAddress=https://s.example/\n");
+    const QString shop = portable ? program.path() : QDir(dataHome.path()).filePath(QStringLiteral("Kestrova"));
+    const auto run = [&](const QStringList& args, const QByteArray& input) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+        p.setProcessEnvironment(env);
+        p.start(tool, args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return p.exitCode();
+    };
+    QCOMPARE(run({"--admin", "boss", "--password-stdin"}, "pw\n"), 0);
+    QCOMPARE(run({"--add-admin", "second", "--password-stdin"}, "pw2\n"), 0);
+    const Settings settings = Settings::load(QDir(shop).filePath(Settings::fileName()));
+    const Database db = OpenDataFile(QDir(shop).filePath(Settings::dataFileName()), settings.databasePassword);
+    QCOMPARE(db.query(QStringLiteral("select count(*) from admin")).value(0, 0).toInt(), 2);
+    if (portable) {
+        QCOMPARE(settings.homePageAddress, QStringLiteral("https://s.example/"));
+        QVERIFY(!QFileInfo::exists(QDir(dataHome.path()).filePath(QStringLiteral("Kestrova"))));
+    } else {
+        QCOMPARE(QFile::permissions(shop) & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QVERIFY(!QFileInfo::exists(QDir(program.path()).filePath(Settings::dataFileName())));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_setup)

@@ -66,12 +66,12 @@ void tst_database::openRefuses_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contents"); // empty: the file is not made
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("code");
-    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << SQLITE_CANTOPEN;
-    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << SQLITE_NOTADB;
-    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << SQLITE_NOTADB;
+    QTest::addColumn<bool>("notADatabase");
+    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << false;
+    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << true;
+    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << true;
     QTest::newRow("unencrypted SQLite file")
-        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1" << SQLITE_NOTADB;
+        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1" << true;
 }
 
 void tst_database::openRefuses()
@@ -79,7 +79,7 @@ void tst_database::openRefuses()
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
     QFETCH(QString, key);
-    QFETCH(int, code);
+    QFETCH(bool, notADatabase);
     if (!contents.isEmpty()) {
         QFile f(path(file));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -89,7 +89,8 @@ void tst_database::openRefuses()
         Database::open(path(file), key);
         QFAIL("opened");
     } catch (const DbError& e) {
-        QCOMPARE(e.code(), code);
+        QCOMPARE(e.isNotADatabase(), notADatabase);
+        QVERIFY(!e.isCorrupt() && !e.isBusy());
         QVERIFY(!e.text().isEmpty()); // the engine's own words, whatever its version says
     }
     QCOMPARE(QFile::exists(path(file)), file != u"missing.dll"); // never created
@@ -158,8 +159,10 @@ void tst_database::transactionRollsBackUnlessCommitted()
 {
     {
         Transaction tx(*db_);
+        QVERIFY(db_->inTransaction());
         db_->exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
     }
+    QVERIFY(!db_->inTransaction());
     QCOMPARE(db_->query(QStringLiteral("select * from danwei")).recordCount(), 0);
     {
         Transaction tx(*db_);

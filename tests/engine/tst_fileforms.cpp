@@ -6,8 +6,6 @@
 #include "Settings.h"
 #include "Transaction.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,7 +164,7 @@ void tst_fileforms::failedOpeningChangesNothing()
         QVERIFY(rightKey);
     } catch (const DbError& e) {
         QVERIFY(!rightKey);
-        QCOMPARE(e.code(), SQLITE_NOTADB);
+        QVERIFY(e.isNotADatabase());
     }
     if (!hotJournal)
         QCOMPARE(bytes(file), before);
@@ -193,7 +191,7 @@ void tst_fileforms::fileInVersion4Format()
         OpenDataFile(file, key);
         QFAIL("opened");
     } catch (const DbError& e) {
-        QCOMPARE(e.code(), SQLITE_NOTADB);
+        QVERIFY(e.isNotADatabase());
         QVERIFY2(e.text().contains(QStringLiteral("较新版本的数据库引擎")), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QStringLiteral("没有任何改动")), qPrintable(e.text()));
     }

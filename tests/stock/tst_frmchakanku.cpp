@@ -3,8 +3,6 @@
 #include "WindowDriver.h"
 #include "frmchakanku.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <QApplication>
 #include <QTimer>
 
@@ -222,7 +220,7 @@ void tst_frmchakanku::engineFailureLeavesWindowUsable()
 void tst_frmchakanku::onlyReads()
 {
     StockView v;
-    const int before = sqlite3_total_changes(v.shop.db().handle());
+    const QVariant before = v.shop.scalar(QStringLiteral("select total_changes()"));
     v.open();
     v.search("01");
     v.search("ZZ");
@@ -230,7 +228,7 @@ void tst_frmchakanku::onlyReads()
     v.click("cmdquan");
     v.click("cmdclose");
     QVERIFY(!v.window().isVisible());
-    QCOMPARE(sqlite3_total_changes(v.shop.db().handle()), before);
+    QCOMPARE(v.shop.scalar(QStringLiteral("select total_changes()")), before);
 }
 
 QTEST_MAIN(tst_frmchakanku)

@@ -53,6 +53,17 @@ const QString allGoods = QStringLiteral("select ") + GoodsGridColumns + QStringL
 const QString noGoods = QStringLiteral("select ") + GoodsGridColumns + QStringLiteral(" from Huopin where hNo=''");
 constexpr int noColumn = 2; // 货品编号 in GoodsGridColumns
 
+// The rows a grid shows at the moment a statement reads its first row, through an SQL
+// function the statement calls on every row: seen(x) gives x.
+const ResultGrid* watchedGrid = nullptr;
+int rowsAtFirstRead = -1;
+QString noteRows(const QVariant& value)
+{
+    if (rowsAtFirstRead < 0 && watchedGrid)
+        rowsAtFirstRead = watchedGrid->rows();
+    return value.toString();
+}
+
 } // namespace
 
 void tst_resultgrid::initTestCase()
@@ -351,7 +362,9 @@ void tst_resultgrid::reloadFreesShownListFirst_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("rowsAfter"); // -1: the statement fails
     QTest::addColumn<QString>("firstAfter");
-    QTest::newRow("query succeeds") << allGoods << 4 << "A1";
+    QTest::newRow("query succeeds") << QStringLiteral("select ") + GoodsGridColumns
+                                           + QStringLiteral(" from Huopin where seen(hNo) <> '' order by hNo")
+                                    << 4 << "A1";
     QTest::newRow("statement cannot start") << "select * from nosuch" << -1 << "A1";
     // Overflows only when the first row is computed, after the list was freed.
     QTest::newRow("statement fails while reading")
@@ -359,9 +372,9 @@ void tst_resultgrid::reloadFreesShownListFirst_data()
 }
 
 // A re-load never holds the list shown and the new result together: the list goes once the
-// new statement has started, before its first row. A statement that cannot start leaves
-// the list; one that fails later leaves the old header over one blank row. Either way the
-// engine's error goes on to the window.
+// new statement has been prepared and bound, before its first row. A statement that cannot
+// start leaves the list; one that fails later leaves the old header over one blank row.
+// Either way the engine's error goes on to the window.
 void tst_resultgrid::reloadFreesShownListFirst()
 {
     QFETCH(QString, sql);
@@ -370,20 +383,25 @@ void tst_resultgrid::reloadFreesShownListFirst()
     addThreeGoods();
     LoadGrid(*grid_, shop_->db().query(allGoods));
     grid_->setCurrentRow(3);
-    int rowsWhileReading = -1;
+    shop_->db().addTextFunction("seen", noteRows);
+    watchedGrid = grid_.get();
+    rowsAtFirstRead = -1;
+    int rowsWhilePreparing = -1;
     const auto reload = [&] {
         LoadGrid(*grid_, [&] {
-            ResultSet result = shop_->db().query(sql);
-            rowsWhileReading = grid_->rows();
-            return result;
+            Query next = shop_->db().prepare(sql);
+            rowsWhilePreparing = grid_->rows();
+            return next;
         });
     };
     if (rowsAfter < 0) {
         QVERIFY_THROWS_EXCEPTION(DbError, reload());
     } else {
         reload();
-        QCOMPARE(rowsWhileReading, 2); // the old records were gone while the new ones were read
+        QCOMPARE(rowsWhilePreparing, 4); // the old list was still there once the statement was ready
+        QCOMPARE(rowsAtFirstRead, 2); // and gone while the new one was read
     }
+    watchedGrid = nullptr;
     QCOMPARE(grid_->rows(), firstAfter.isEmpty() ? 2 : 4);
     QCOMPARE(grid_->columns(), 10);
     QCOMPARE(grid_->cellText(0, noColumn), QStringLiteral("货品编号"));
