@@ -477,6 +477,22 @@ bool Database::inTransaction() const
     return !sqlite3_get_autocommit(db_);
 }
 
+// A key given with ATTACH gets the engine's defaults, whatever form this file was opened
+// in; an empty file attaches as a new database on a connection that may not create files.
+void Database::exportInEngineFormat(const QString& target, const QString& key)
+{
+    const int version = query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
+    exec(QStringLiteral("ATTACH DATABASE ? AS converted KEY ?"), {target, QString::fromUtf8(keySpec(key))});
+    try {
+        query(QStringLiteral("SELECT sqlcipher_export('converted')"));
+        exec(QStringLiteral("PRAGMA converted.user_version = %1").arg(version));
+    } catch (const DbError&) {
+        exec(QStringLiteral("DETACH DATABASE converted"));
+        throw;
+    }
+    exec(QStringLiteral("DETACH DATABASE converted"));
+}
+
 void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))
 {
     auto* data = new TextFunction{fn};

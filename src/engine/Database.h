@@ -70,6 +70,10 @@ public:
     // True between a transaction's begin and its commit or rollback.
     bool inTransaction() const;
 
+    // Writes all of this file, schema version included, into target (an empty file) in the
+    // engine's own newest format under the same key; this file is only read.
+    void exportInEngineFormat(const QString& target, const QString& key);
+
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
 
