@@ -19,12 +19,6 @@ private slots:
 
 namespace {
 
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every table, index and trigger with its definition, what the tables hold, the version.
 QStringList contents(const Database& db)
 {
@@ -48,29 +42,29 @@ void tst_convertformat::conversion()
     const QString data = CopyFixture(QStringLiteral("sqlcipher3-shop/raw"), dir.path());
     const QString key = Settings::load(dir.filePath(Settings::fileName())).databasePassword;
     const QStringList before = contents(OpenDataFile(data, key));
-    const QByteArray oldBytes = bytes(data);
+    const QByteArray oldBytes = FileBytes(data);
     if (CipherMajorVersion() < 4) {
         QVERIFY_THROWS_EXCEPTION(DbError, ConvertDataFileFormat(dir.path()));
-        QCOMPARE(bytes(data), oldBytes);
+        QCOMPARE(FileBytes(data), oldBytes);
         QVERIFY(!QFile::exists(BeforeConversionPath(dir.path())));
         return;
     }
     const QString kept = ConvertDataFileFormat(dir.path());
-    QCOMPARE(bytes(kept), oldBytes);
+    QCOMPARE(FileBytes(kept), oldBytes);
     QCOMPARE(contents(OpenDataFile(data, key)), before);
     QCOMPARE(ReadByVersion3(kept, key, 1024, QStringLiteral("select count(*) from Huopin")), QStringLiteral("12"));
     QCOMPARE(ReadByVersion3(data, key, 4096, QStringLiteral("select count(*) from Huopin")), QString());
     QVERIFY(!QFile::exists(data + QStringLiteral(".convert")));
 
-    const QByteArray converted = bytes(data);
+    const QByteArray converted = FileBytes(data);
     try {
         ConvertDataFileFormat(dir.path());
         QFAIL("converted twice");
     } catch (const DbError& e) {
         QVERIFY2(e.text().contains(QStringLiteral("不必转换")), qPrintable(e.text()));
     }
-    QCOMPARE(bytes(data), converted);
-    QCOMPARE(bytes(kept), oldBytes);
+    QCOMPARE(FileBytes(data), converted);
+    QCOMPARE(FileBytes(kept), oldBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_convertformat)

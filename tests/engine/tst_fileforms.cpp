@@ -27,12 +27,6 @@ namespace {
 
 const QString hexKey = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF");
 
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString keyOf(const QTemporaryDir& dir)
 {
     return Settings::load(dir.filePath(Settings::fileName())).databasePassword;
@@ -153,11 +147,11 @@ void tst_fileforms::failedOpeningChangesNothing()
         Database db = Database::create(file, key);
         CreateSchema(db);
     }
-    const QByteArray before = bytes(file);
+    const QByteArray before = FileBytes(file);
     const int goods = scalar(Database::open(file, key), QStringLiteral("select count(*) from Huopin")).toInt();
     if (hotJournal) {
         leaveHotJournal(file, key);
-        QVERIFY(bytes(file) != before);
+        QVERIFY(FileBytes(file) != before);
     }
     try {
         Database::open(file, rightKey ? key : QString(key).replace(0, 1, u'f'));
@@ -167,7 +161,7 @@ void tst_fileforms::failedOpeningChangesNothing()
         QVERIFY(e.isNotADatabase());
     }
     if (!hotJournal)
-        QCOMPARE(bytes(file), before);
+        QCOMPARE(FileBytes(file), before);
     const Database db = Database::open(file, key);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from Huopin")).toInt(), goods);
     QCOMPARE(scalar(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
@@ -181,7 +175,7 @@ void tst_fileforms::fileInVersion4Format()
     QTemporaryDir dir;
     const QString file = CopyFixture(QStringLiteral("sqlcipher4-file"), dir.path());
     const QString key = keyOf(dir);
-    const QByteArray before = bytes(file);
+    const QByteArray before = FileBytes(file);
     if (CipherMajorVersion() >= 4) {
         QCOMPARE(scalar(Database::open(file, key), QStringLiteral("select x from t")).toString(),
                  QStringLiteral("written by SQLCipher 4"));
@@ -195,7 +189,7 @@ void tst_fileforms::fileInVersion4Format()
         QVERIFY2(e.text().contains(QStringLiteral("较新版本的数据库引擎")), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QStringLiteral("没有任何改动")), qPrintable(e.text()));
     }
-    QCOMPARE(bytes(file), before);
+    QCOMPARE(FileBytes(file), before);
 }
 
 QTEST_GUILESS_MAIN(tst_fileforms)

@@ -19,12 +19,6 @@ private slots:
 
 namespace {
 
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 int goodsIn(const Database& db)
 {
     return db.query(QStringLiteral("select count(*) from Huopin")).value(0, 0).toInt();
@@ -60,7 +54,7 @@ void tst_backupforms::backupAndRestoreKeepTheForm()
     const int goods = goodsIn(*db);
     const QString backup = dir.filePath(QStringLiteral("shop.baf"));
     BackUpDataFile(*db, file, key, backup);
-    QCOMPARE(bytes(backup), bytes(file));
+    QCOMPARE(FileBytes(backup), FileBytes(file));
     QCOMPARE(Database::open(backup, key).query(QStringLiteral("PRAGMA page_size")).value(0, 0).toInt(), pageSize);
 
     db->exec(QStringLiteral("delete from Huopin"));

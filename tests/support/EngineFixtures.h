@@ -10,6 +10,13 @@
 #include <QString>
 #include <QTest>
 
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Copies the files of fixture folder name (under tests/fixtures) into folder, writable by
 // their owner as a real installation's are; gives the copy of config.dll.
 inline QString CopyFixture(const QString& name, const QString& folder)
