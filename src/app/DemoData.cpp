@@ -4,6 +4,7 @@
 #include "Operators.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +59,9 @@ void addGoods(Database& db, const DemoGoods& g)
              remark, stock * g.cost});
 }
 
-// Two deliveries and a sale of each goods, spread over the last four weeks.
+// Two deliveries of each goods, the first about four months ago, and its sales spread over
+// the months since, so that the statistics have days and months to show. The first
+// delivery alone covers every sale; the last sale of each goods falls in the last week.
 void addMovements(Database& db, const DemoGoods& g, int index)
 {
     const QDate today = QDate::currentDate();
@@ -66,14 +69,21 @@ void addMovements(Database& db, const DemoGoods& g, int index)
     const double first = std::floor(g.bought * 0.6);
     const QString insertPurchase = QStringLiteral(
         "insert into jinhuojilu (jshijian, jNo, jren, jRukujia, jNum, jBak) values (?, ?, ?, ?, ?, ?)");
-    db.exec(insertPurchase, {today.addDays(-28 + index % 3), no, QStringLiteral("王店长"), g.cost, first,
+    db.exec(insertPurchase, {today.addDays(-125 + index % 3), no, QStringLiteral("王店长"), g.cost, first,
                              QStringLiteral("首批进货")});
     db.exec(insertPurchase, {today.addDays(-14 + index % 4), no, QStringLiteral("李小姐"), g.cost,
                              g.bought - first, QStringLiteral("补货")});
-    db.exec(QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, "
-                           "xXiaojia, xLirun) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {today.addDays(-(index % 7)), no, QString::fromUtf8(g.name), QString::fromUtf8(g.category), g.sold,
-             QString::fromUtf8(g.unit), g.cost, g.price, (g.price - g.cost) * g.sold});
+    const int daysBack[] = {110 - index * 3, 75 - index * 2, 40 - index, index % 7};
+    const int sales = int(std::min(4.0, g.sold));
+    const double each = std::floor(g.sold / sales);
+    for (int s = 0; s < sales; ++s) {
+        const double quantity = s + 1 < sales ? each : g.sold - each * (sales - 1);
+        db.exec(QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, "
+                               "xXiaojia, xLirun) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {today.addDays(-daysBack[4 - sales + s]), no, QString::fromUtf8(g.name),
+                 QString::fromUtf8(g.category), quantity, QString::fromUtf8(g.unit), g.cost, g.price,
+                 (g.price - g.cost) * quantity});
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "frmxiaoshou.h"
 #include "frmjhjl.h"
 #include "frmxsjl.h"
+#include "frmtongji.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -34,5 +35,6 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::StockView, [&ctx](QWidget* parent) { OpenStockView(ctx, parent); }},
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
+        {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
     };
 }

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace {
 
@@ -75,6 +76,17 @@ QString QtDialogs::openFileName(QWidget* parent, const FileDialogSpec& spec)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool Dialogs::print(QWidget*, QPrinter&)
+{
+    return false;
+}
+
+bool QtDialogs::print(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void Notice(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title)

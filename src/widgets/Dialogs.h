@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 enum class MessageIcon { None, Exclamation, Question, Information };
@@ -25,6 +26,10 @@ public:
     // The chosen full file name, or empty text on cancel.
     virtual QString saveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
     virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // The print dialog for printer; true when the operator chose to print. Printing into a
+    // file leaves its name as the printer's output file name. Unless told otherwise, the
+    // operator cancels.
+    virtual bool print(QWidget* parent, QPrinter& printer);
 };
 
 // The real boxes and dialogs.
@@ -34,6 +39,7 @@ public:
                    MessageButtons buttons) override;
     QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
     QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    bool print(QWidget* parent, QPrinter& printer) override;
 };
 
 // The usual forms: a notice with the exclamation icon and OK, a Yes/No question, and an

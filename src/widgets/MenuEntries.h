@@ -20,6 +20,7 @@ inline const QString Sales = QStringLiteral("xsjs");
 inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
 inline const QString PurchaseRecords = QStringLiteral("jhjl");
+inline const QString Statistics = QStringLiteral("yytj");
 inline const QString Calculator = QStringLiteral("jsq");
 inline const QString Notepad = QStringLiteral("jsb");
 inline const QString Maker = QStringLiteral("zuozhe");

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <QPrinter>
+
 Answer ScriptedDialogs::message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                                 MessageButtons buttons)
 {
@@ -19,6 +21,17 @@ QString ScriptedDialogs::openFileName(QWidget*, const FileDialogSpec& spec)
 {
     fileDialogs.append(spec);
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+bool ScriptedDialogs::print(QWidget*, QPrinter& printer)
+{
+    ++printDialogs;
+    const QString file = printFiles.isEmpty() ? QString() : printFiles.takeFirst();
+    if (file.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return true;
 }
 
 QStringList ScriptedDialogs::texts() const

@@ -21,11 +21,14 @@ public:
     QList<Answer> answers;      // taken in order; when empty, OK or Yes
     QStringList fileNames;      // answers to file dialogs in order; empty text is a cancel
     QList<FileDialogSpec> fileDialogs;
+    QStringList printFiles;     // answers to print dialogs in order: a PDF to print into; empty text is a cancel
+    int printDialogs = 0;       // how many print dialogs were shown
 
     Answer message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                    MessageButtons buttons) override;
     QString saveFileName(QWidget*, const FileDialogSpec& spec) override;
     QString openFileName(QWidget*, const FileDialogSpec& spec) override;
+    bool print(QWidget*, QPrinter& printer) override;
 
     // The text of the last box, or empty text when none was shown.
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }

@@ -1,0 +1,251 @@
+#include "SalesStatistics.h"
+#include "Schema.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(DateRange)
+Q_DECLARE_METATYPE(Grouping)
+
+// The figures of the statistics window against a small shop worked out by hand: a null
+// profit, sales on the 1st and the 31st, ranges across a year's end, empty ranges.
+class tst_salesstatistics : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rangeTotals_data();
+    void rangeTotals();
+    void periods_data();
+    void periods();
+    void previousRange_data();
+    void previousRange();
+    void bestGoods();
+    void stockByCategory();
+    void todaysPurchases();
+    void aggregatesReadThroughTheDateIndex_data();
+    void aggregatesReadThroughTheDateIndex();
+
+private:
+    QTemporaryDir dir_;
+    std::optional<Database> db_;
+};
+
+namespace {
+
+QDate d(int y, int m, int day)
+{
+    return QDate(y, m, day);
+}
+
+struct Figures {
+    qint64 sales;
+    double pieces, revenue, profit;
+};
+
+Figures of(const SalesFigures& f)
+{
+    return {f.sales, f.pieces, f.revenue, f.profit};
+}
+
+bool operator==(const Figures& a, const Figures& b)
+{
+    return a.sales == b.sales && a.pieces == b.pieces && a.revenue == b.revenue && a.profit == b.profit;
+}
+
+char* toString(const Figures& f)
+{
+    return qstrdup(QByteArray("(") + QByteArray::number(f.sales) + ", " + QByteArray::number(f.pieces) + ", " +
+                   QByteArray::number(f.revenue) + ", " + QByteArray::number(f.profit) + ")");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Figures)
+
+void tst_salesstatistics::initTestCase()
+{
+    db_ = Database::create(dir_.filePath(QStringLiteral("config.dll")), QStringLiteral("k"));
+    CreateSchema(*db_);
+    const QString sale = QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, "
+                                        "xRukujia, xXiaojia, xLirun) values (?, ?, ?, '男装', ?, '件', 0, ?, ?)");
+    // day, goods, name, quantity, sale price, profit (revenue = quantity × price)
+    db_->exec(sale, {d(2025, 11, 30), "A01", "衬衫", 4, 50, 60});  // 200
+    db_->exec(sale, {d(2025, 12, 1), "A01", "衬衫", 2, 50, 30});   // 100
+    db_->exec(sale, {d(2025, 12, 31), "B02", "长裤", 1, 80, QVariant()}); // 80, profit counts 0
+    db_->exec(sale, {d(2025, 12, 31), "A01", "衬衫", 1, 55, 20});  // 55
+    db_->exec(sale, {d(2026, 1, 1), "C03", "帽子", 3, 20, 15});    // 60
+    db_->exec(sale, {d(2026, 1, 31), "b02", "长裤", 4, 45, 50});   // 180, same goods as B02
+    db_->exec(sale, {d(2026, 2, 1), "C03", "帽子", 1, 20, 5});     // 20
+}
+
+void tst_salesstatistics::rangeTotals_data()
+{
+    QTest::addColumn<DateRange>("range");
+    QTest::addColumn<Figures>("figures");
+    QTest::newRow("a month, its 1st and 31st") << DateRange{d(2025, 12, 1), d(2025, 12, 31)} << Figures{3, 4, 235, 50};
+    QTest::newRow("across the year's end") << DateRange{d(2025, 12, 15), d(2026, 1, 15)} << Figures{3, 5, 195, 35};
+    QTest::newRow("one day") << DateRange{d(2025, 12, 31), d(2025, 12, 31)} << Figures{2, 2, 135, 20};
+    QTest::newRow("no sales in it") << DateRange{d(2026, 3, 1), d(2026, 3, 31)} << Figures{0, 0, 0, 0};
+    QTest::newRow("first day after the last") << DateRange{d(2026, 1, 31), d(2026, 1, 1)} << Figures{0, 0, 0, 0};
+}
+
+void tst_salesstatistics::rangeTotals()
+{
+    QFETCH(DateRange, range);
+    QFETCH(Figures, figures);
+    QCOMPARE(of(SalesBetween(*db_, range)), figures);
+    // The window's total is the sum of its periods; both groupings must give the same.
+    for (Grouping g : {Grouping::Day, Grouping::Month})
+        QCOMPARE(of(GatherStatistics(*db_, range, g, d(2026, 2, 1)).total), figures);
+}
+
+void tst_salesstatistics::periods_data()
+{
+    QTest::addColumn<DateRange>("range");
+    QTest::addColumn<Grouping>("grouping");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<QDate>>("days");        // periods with sales
+    QTest::addColumn<QList<Figures>>("figures");   // their figures
+    QTest::newRow("December by day") << DateRange{d(2025, 12, 1), d(2025, 12, 31)} << Grouping::Day << 31
+                                     << QList<QDate>{d(2025, 12, 1), d(2025, 12, 31)}
+                                     << QList<Figures>{{1, 2, 100, 30}, {2, 2, 135, 20}};
+    QTest::newRow("across the year's end by month")
+        << DateRange{d(2025, 12, 15), d(2026, 1, 15)} << Grouping::Month << 2
+        << QList<QDate>{d(2025, 12, 1), d(2026, 1, 1)} << QList<Figures>{{2, 2, 135, 20}, {1, 3, 60, 15}};
+    QTest::newRow("three months by month")
+        << DateRange{d(2025, 11, 1), d(2026, 1, 31)} << Grouping::Month << 3
+        << QList<QDate>{d(2025, 11, 1), d(2025, 12, 1), d(2026, 1, 1)}
+        << QList<Figures>{{1, 4, 200, 60}, {3, 4, 235, 50}, {2, 7, 240, 65}};
+    QTest::newRow("no sales: zero periods") << DateRange{d(2026, 3, 1), d(2026, 3, 5)} << Grouping::Day << 5
+                                            << QList<QDate>{} << QList<Figures>{};
+    QTest::newRow("first day after the last: none")
+        << DateRange{d(2026, 1, 31), d(2026, 1, 1)} << Grouping::Month << 0 << QList<QDate>{} << QList<Figures>{};
+}
+
+void tst_salesstatistics::periods()
+{
+    QFETCH(DateRange, range);
+    QFETCH(Grouping, grouping);
+    QFETCH(int, count);
+    QFETCH(QList<QDate>, days);
+    QFETCH(QList<Figures>, figures);
+    const std::vector<PeriodFigures> periods = SalesByPeriod(*db_, range, grouping);
+    QCOMPARE(int(periods.size()), count);
+    QList<QDate> withSales;
+    QList<Figures> theirFigures;
+    for (size_t i = 0; i < periods.size(); ++i) {
+        if (i > 0)
+            QVERIFY(periods[i - 1].period < periods[i].period);
+        if (periods[i].figures.sales > 0) {
+            withSales << periods[i].period;
+            theirFigures << of(periods[i].figures);
+        } else {
+            QCOMPARE(of(periods[i].figures), (Figures{0, 0, 0, 0}));
+        }
+    }
+    QCOMPARE(withSales, days);
+    QCOMPARE(theirFigures, figures);
+}
+
+void tst_salesstatistics::previousRange_data()
+{
+    QTest::addColumn<DateRange>("range");
+    QTest::addColumn<DateRange>("previous");
+    QTest::addColumn<Figures>("figures");
+    QTest::newRow("a month: the month before")
+        << DateRange{d(2025, 12, 1), d(2025, 12, 31)} << DateRange{d(2025, 11, 1), d(2025, 11, 30)}
+        << Figures{1, 4, 200, 60};
+    QTest::newRow("March: all of February") << DateRange{d(2026, 3, 1), d(2026, 3, 31)}
+                                            << DateRange{d(2026, 2, 1), d(2026, 2, 28)} << Figures{1, 1, 20, 5};
+    QTest::newRow("two months across the year's end")
+        << DateRange{d(2025, 12, 1), d(2026, 1, 31)} << DateRange{d(2025, 10, 1), d(2025, 11, 30)}
+        << Figures{1, 4, 200, 60};
+    QTest::newRow("any other range: as many days before")
+        << DateRange{d(2025, 12, 15), d(2026, 1, 15)} << DateRange{d(2025, 11, 13), d(2025, 12, 14)}
+        << Figures{2, 6, 300, 90};
+}
+
+void tst_salesstatistics::previousRange()
+{
+    QFETCH(DateRange, range);
+    QFETCH(DateRange, previous);
+    QFETCH(Figures, figures);
+    const SalesStatistics s = GatherStatistics(*db_, range, Grouping::Month, d(2026, 2, 1));
+    QCOMPARE(s.previousRange.from, previous.from);
+    QCOMPARE(s.previousRange.to, previous.to);
+    QCOMPARE(of(s.previous), figures);
+}
+
+void tst_salesstatistics::bestGoods()
+{
+    const std::vector<GoodsFigures> goods = GoodsSoldBetween(*db_, {d(2025, 12, 1), d(2026, 1, 31)});
+    const auto numbers = [](const std::vector<GoodsFigures>& list) {
+        QStringList out;
+        for (const GoodsFigures& g : list)
+            out << QStringLiteral("%1 %2 %3 %4").arg(g.no.toUpper(), g.name).arg(g.profit).arg(g.pieces);
+        return out;
+    };
+    // B02 and b02 are one goods; its null profit counts 0. A tie goes by goods number.
+    QCOMPARE(numbers(TopByProfit(goods)), (QStringList{"A01 衬衫 50 3", "B02 长裤 50 5", "C03 帽子 15 3"}));
+    QCOMPARE(numbers(TopByQuantity(goods)), (QStringList{"B02 长裤 50 5", "A01 衬衫 50 3", "C03 帽子 15 3"}));
+    QCOMPARE(numbers(TopByQuantity(goods, 1)), (QStringList{"B02 长裤 50 5"}));
+    QVERIFY(GoodsSoldBetween(*db_, {d(2026, 3, 1), d(2026, 3, 31)}).empty());
+}
+
+void tst_salesstatistics::stockByCategory()
+{
+    QTemporaryDir dir;
+    Database db = Database::create(dir.filePath(QStringLiteral("s.dll")), QStringLiteral("k"));
+    CreateSchema(db);
+    const QString goods = QStringLiteral("insert into Huopin (hNo, hLeibie, jiecun) values (?, ?, ?)");
+    db.exec(goods, {"1", "男装", 100.5});
+    db.exec(goods, {"2", "女装", 50});
+    db.exec(goods, {"3", QVariant(), 7});
+    db.exec(goods, {"4", "", 3});
+    db.exec(goods, {"5", "男装", 25});
+    db.exec(goods, {"6", "童装", QVariant()});
+    QStringList shown;
+    for (const CategoryStock& c : StockByCategory(db))
+        shown << QStringLiteral("%1=%2").arg(c.category).arg(c.value);
+    // Goods without a category are one group, whether the category is null or empty.
+    QCOMPARE(shown, (QStringList{"男装=125.5", "女装=50", "=10", "童装=0"}));
+}
+
+void tst_salesstatistics::todaysPurchases()
+{
+    const QString purchase =
+        QStringLiteral("insert into jinhuojilu (jshijian, jNo, jren, jRukujia, jNum) values (?, 'A01', '王', ?, ?)");
+    db_->exec(purchase, {d(2026, 2, 1), 20, 5});
+    db_->exec(purchase, {d(2026, 2, 1), 7.5, 2});
+    db_->exec(purchase, {d(2026, 2, 1), QVariant(), 1});
+    db_->exec(purchase, {d(2026, 1, 31), 100, 100});
+    const SalesStatistics s = GatherStatistics(*db_, {d(2026, 2, 1), d(2026, 2, 28)}, Grouping::Day, d(2026, 2, 1));
+    QCOMPARE(s.todayPurchases.purchases, 3);
+    QCOMPARE(s.todayPurchases.pieces, 8.0);
+    QCOMPARE(s.todayPurchases.amount, 115.0);
+    QCOMPARE(of(s.todaySales), (Figures{1, 1, 20, 5}));
+}
+
+void tst_salesstatistics::aggregatesReadThroughTheDateIndex_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("by day") << StatisticsSql::salesByDay << "xiaoshoujilu_xshijian";
+    QTest::newRow("range totals") << StatisticsSql::salesBetween << "xiaoshoujilu_xshijian";
+    QTest::newRow("goods sold") << StatisticsSql::goodsSoldBetween << "xiaoshoujilu_xshijian";
+    QTest::newRow("purchases") << StatisticsSql::purchasesBetween << "jinhuojilu_jshijian";
+}
+
+void tst_salesstatistics::aggregatesReadThroughTheDateIndex()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, index);
+    const ResultSet plan = db_->query(QStringLiteral("explain query plan ") + sql, {d(2026, 1, 1), d(2026, 1, 31)});
+    QStringList steps;
+    for (int r = 0; r < plan.recordCount(); ++r)
+        steps << plan.value(r, 3).toString();
+    QVERIFY2(steps.join(u'\n').contains(QStringLiteral("USING INDEX ") + index), qPrintable(steps.join(u'\n')));
+}
+
+QTEST_GUILESS_MAIN(tst_salesstatistics)
+#include "tst_salesstatistics.moc"
