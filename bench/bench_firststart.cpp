@@ -11,7 +11,6 @@
 #include "Installation.h"
 #include "Locale.h"
 #include "Settings.h"
-#include "SortOptions.h"
 #include "Startup.h"
 #include "frmlogin.h"
 #include "frmxinjian.h"
@@ -104,7 +103,7 @@ int child(const QString& mode, const QString& folder, long long mainAt)
         loginAt = painted.at;
         return false;
     };
-    OpenDatabase(ctx, {FillSortOptions, signIn});
+    RunStartup(ctx, {signIn});
     if (loginAt == 0)
         return 1;
     std::printf("%lld %lld %lld\n", loginAt - mainAt, windowAt ? windowAt - mainAt : 0,

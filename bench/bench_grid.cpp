@@ -13,7 +13,6 @@
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "Schema.h"
-#include "SortOptions.h"
 #include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -374,7 +373,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    FillSortOptions();
 
     std::vector<int> counts;
     int rounds = 7;

@@ -15,7 +15,6 @@
 #include "Md5Hex.h"
 #include "Schema.h"
 #include "Settings.h"
-#include "SortOptions.h"
 #include "Startup.h"
 #include "frmlogin.h"
 
@@ -62,7 +61,7 @@ public:
 int exactOpening(const QString& folder, CipherForm form)
 {
     const QDir dir(folder);
-    const Settings settings = Settings::load(dir.filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
     const QByteArray key = "x'" + settings.databasePassword.toLatin1() + "'";
     const QByteArray file = dir.filePath(Settings::dataFileName()).toUtf8();
     const long long before = nowNs();
@@ -87,7 +86,7 @@ int child(const QString& mode, const QString& folder, long long mainAt)
         return exactOpening(folder, CipherForm::Version3);
     if (mode == u"open") {
         const QDir dir(folder);
-        const Settings settings = Settings::load(dir.filePath(Settings::fileName()));
+        const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
         const long long before = nowNs();
         const Database db = OpenDataFile(dir.filePath(Settings::dataFileName()), settings.databasePassword);
         const long long after = nowNs();
@@ -117,7 +116,7 @@ int child(const QString& mode, const QString& folder, long long mainAt)
         return window.exec() == QDialog::Accepted;
     };
     ctx.folder = folder;
-    OpenDatabase(ctx, {FillSortOptions, signIn});
+    RunStartup(ctx, {signIn});
     if (paint.at == 0)
         return 1;
     std::printf("%lld %lld 0 %lld %lld %lld %lld %lld\n", paint.at, paint.at - mainAt, appAt - mainAt,
@@ -176,7 +175,7 @@ void oldInstallation(const QString& folder)
     ApplyCipherForm(db, NewFileForm);
     sqlite3_rekey(db, hex.toLatin1().constData(), int(hex.size()));
     sqlite3_close(db);
-    Settings settings = Settings::load(QDir(folder).filePath(Settings::fileName()));
+    Settings settings = Settings::loadRequiringPassword(QDir(folder).filePath(Settings::fileName()));
     settings.databasePassword = hex;
     settings.save(QDir(folder).filePath(Settings::fileName()));
 }

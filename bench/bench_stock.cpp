@@ -14,7 +14,6 @@
 #include "ResultGrid.h"
 #include "SaleBooking.h"
 #include "Schema.h"
-#include "SortOptions.h"
 #include "StockQueries.h"
 #include "Transaction.h"
 
@@ -459,7 +458,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    FillSortOptions();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int goods = args.size() > 0 ? positive(args[0]) : 1000000;
     const int bookings = args.size() > 1 ? positive(args[1]) : 1000;

@@ -208,7 +208,7 @@ void benchSave(AppContext& ctx, YesDialogs& dialogs, int count, int rounds, cons
     const qint64 id = count / 2;
     ResultGrid list;
     LoadGrid(list, GoodsGridRow(db, id));
-    frmmodhuo editor(ctx, list);
+    frmmodhuo editor(ctx, list.cellText(list.currentRow(), 2)); // the goods number
     editor.show();
     QCoreApplication::processEvents(); // lists and the find of the picked goods
     auto* name = editor.findChild<QLineEdit*>(QStringLiteral("txthName"));
@@ -257,7 +257,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    FillSortOptions();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int count = args.size() > 0 ? args[0].toInt() : 1000000;
     const int rounds = args.size() > 1 ? args[1].toInt() : 9;

@@ -1,6 +1,5 @@
 #include "AddAdministrator.h"
 
-#include "DbError.h"
 #include "Installation.h"
 #include "Operators.h"
 #include "Schema.h"
@@ -17,22 +16,24 @@ Database openInstallation(const QString& folder)
     const QDir dir(folder);
     const QString dataFile = dir.filePath(Settings::dataFileName());
     if (!QFileInfo::exists(dataFile))
-        throw DbError(QStringLiteral("%1 不存在: 这里没有可添加管理员的安装。新的安装请不带 --add-admin 运行。")
+        throw SetupRefusal(QStringLiteral("%1 不存在: 这里没有可添加管理员的安装。新的安装请不带 --add-admin 运行。")
                           .arg(QDir::toNativeSeparators(dataFile)));
-    const Settings settings = Settings::load(dir.filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
     return OpenDataFile(dataFile, settings.databasePassword);
 }
 
 void refuseTaken(const Database& db, const QString& name)
 {
     if (OperatorNames(db).contains(TrimBlanks(name), Qt::CaseInsensitive))
-        throw DbError(QStringLiteral("操作员 %1 已存在, 没有添加。").arg(TrimBlanks(name)));
+        throw SetupRefusal(QStringLiteral("操作员 %1 已存在, 没有添加。").arg(TrimBlanks(name)));
 }
 
 } // namespace
 
 void RefuseExistingOperator(const QString& folder, const QString& name)
 {
+    if (const QString problem = AdministratorNameProblem(name); !problem.isEmpty())
+        throw SetupRefusal(problem);
     refuseTaken(openInstallation(folder), name);
 }
 
@@ -40,7 +41,7 @@ QString AddAdministrator(const QString& folder, const QString& name, const QStri
 {
     const QString problem = AdministratorProblem(name, password);
     if (!problem.isEmpty())
-        throw DbError(problem);
+        throw SetupRefusal(problem);
     Database db = openInstallation(folder);
     refuseTaken(db, name);
     AddOperator(db, TrimBlanks(name), password, true);

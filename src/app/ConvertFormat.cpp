@@ -56,7 +56,7 @@ QString ConvertDataFileFormat(const QString& folder)
         throw DbError(QStringLiteral("本程序使用 SQLCipher %1, 只能写 3.x 格式; 数据文件没有改动。").arg(CipherMajorVersion()));
     const QDir dir(folder);
     const QString data = dir.filePath(Settings::dataFileName());
-    const QString key = Settings::load(dir.filePath(Settings::fileName())).databasePassword;
+    const QString key = Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
     const QString converted = data + QStringLiteral(".convert");
     {
         Database db = OpenDataFile(data, key);

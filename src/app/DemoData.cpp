@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "Database.h"
+#include "NewGoods.h"
 #include "Operators.h"
 
 #include <QDate>
@@ -51,7 +52,7 @@ void addLists(Database& db)
 void addGoods(Database& db, const DemoGoods& g)
 {
     const double stock = g.bought - g.sold;
-    const QString remark = g.remark ? QString::fromUtf8(g.remark) : QStringLiteral("有待添加中...");
+    const QString remark = g.remark ? QString::fromUtf8(g.remark) : PendingRemark;
     db.exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, "
                            "hBak, jiecun) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {QString::fromUtf8(g.no), QString::fromUtf8(g.category), QString::fromUtf8(g.name),

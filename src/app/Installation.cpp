@@ -104,16 +104,23 @@ void moveDataFileIntoPlace(const QString& from, const QString& to)
 {
     QFile file(from);
     if (!file.rename(to))
-        throw DbError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), file.errorString()));
+        throw FileError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), file.errorString()));
 }
 
 } // namespace
 
-QString AdministratorProblem(const QString& name, const QString& password)
+QString AdministratorNameProblem(const QString& name)
 {
     const QString trimmed = TrimBlanks(name);
     if (trimmed.isEmpty() || trimmed.size() > 20)
         return QStringLiteral("管理员名称须为 1 到 20 个字符");
+    return {};
+}
+
+QString AdministratorProblem(const QString& name, const QString& password)
+{
+    if (QString problem = AdministratorNameProblem(name); !problem.isEmpty())
+        return problem;
     if (TrimBlanks(password).isEmpty())
         return QStringLiteral("管理员密码不能为空");
     return {};
@@ -123,10 +130,10 @@ void RefuseExistingInstallation(const QString& folder)
 {
     const Paths p(folder);
     if (QFileInfo::exists(p.data))
-        throw DbError(QStringLiteral("%1 已存在, 不会覆盖").arg(native(p.data)));
+        throw SetupRefusal(QStringLiteral("%1 已存在, 不会覆盖").arg(native(p.data)));
     if (!QFileInfo::exists(p.settings))
         return;
-    const Settings s = Settings::read(p.settings); // one that cannot be read might hold a key
+    const Settings s = Settings::loadPasswordOptional(p.settings); // one that cannot be read might hold a key
     if (!s.databasePassword.isEmpty() && !keyOfUnfinishedDataFile(p, s.databasePassword))
         throw SettingsError(keepsKeyMessage(p));
 }
@@ -136,10 +143,10 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
 {
     const QString problem = AdministratorProblem(adminName, adminPassword);
     if (!problem.isEmpty())
-        throw DbError(problem);
+        throw SetupRefusal(problem);
     RefuseExistingInstallation(folder);
     const Paths p(folder);
-    Settings settings = QFileInfo::exists(p.settings) ? Settings::read(p.settings) : Settings::defaults();
+    Settings settings = QFileInfo::exists(p.settings) ? Settings::loadPasswordOptional(p.settings) : Settings::defaults();
     settings.databasePassword = randomPassword();
     removeLeftovers(p);
     try {
@@ -166,6 +173,6 @@ bool IsKilledSetup(const QString& folder)
     const Paths p(folder);
     if (QFileInfo::exists(p.data) || !QFileInfo::exists(p.settings))
         return false;
-    const Settings s = Settings::read(p.settings);
+    const Settings s = Settings::loadPasswordOptional(p.settings);
     return !s.databasePassword.isEmpty() && keyOfUnfinishedDataFile(p, s.databasePassword);
 }

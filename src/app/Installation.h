@@ -1,7 +1,15 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QString>
 #include <functional>
+
+// The setup tool refusing what it was given: a name, a password, a folder to install in.
+class SetupRefusal : public Failure {
+public:
+    using Failure::Failure;
+};
 
 // Called with a step's name after each step of CreateInstallation, so that a test can stop
 // there the way a killed setup would.
@@ -16,16 +24,19 @@ using InstallHook = std::function<void(const char* step)>;
 // into place first and config.dll last, so a setup killed at any point leaves either the
 // folder as it was (plus a settings file whose new key belongs to the unfinished data file
 // alone) or a complete installation; a second run after a kill works.
-// Refuses as RefuseExistingInstallation does. Throws DbError or SettingsError.
+// Refuses as RefuseExistingInstallation does. Throws SetupRefusal for a bad name or password,
+// DbError, FileError or SettingsError.
 void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo,
                         const InstallHook& hook = {});
 
-// Throws DbError when folder already holds a config.dll, and SettingsError when its
+// Throws SetupRefusal when folder already holds a config.dll, and SettingsError when its
 // settings file holds the key of some data file (or cannot be read, so might): that key
 // is the only way into that file and its backups, so it is never overwritten.
 void RefuseExistingInstallation(const QString& folder);
 
-// The checks on the first administrator's name and password; empty text when both are fine.
+// The checks on an administrator's name, and on the name and password together; empty text
+// when they are fine.
+QString AdministratorNameProblem(const QString& name);
 QString AdministratorProblem(const QString& name, const QString& password);
 
 // True when folder holds what a setup killed after placing its settings file leaves: no

@@ -24,7 +24,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::UserAdmin, [&ctx](QWidget* parent) { OpenUserAdmin(ctx, parent); }},
         {MenuEntry::PasswordChange, [&ctx](QWidget* parent) { OpenPasswordChange(ctx, parent); }},
         {MenuEntry::SwitchUser, [&ctx](QWidget* parent) { OpenSwitchUser(ctx, parent); }},
-        {MenuEntry::GoodsMaintenance, [&ctx](QWidget* parent) { OpenGoodsMaintenance(ctx, parent); }},
+        {MenuEntry::GoodsUpkeep, [&ctx](QWidget* parent) { OpenGoodsUpkeep(ctx, parent); }},
         {MenuEntry::ParameterLists, [&ctx](QWidget* parent) { OpenParameterLists(ctx, parent); }},
         {MenuEntry::NewGoods,
          [&ctx](QWidget* parent) {

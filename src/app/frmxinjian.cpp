@@ -1,6 +1,7 @@
 #include "frmxinjian.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "Installation.h"
 #include "NewOperatorCheck.h"
 #include "PasswordBox.h"
@@ -16,12 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString CheckTitle = QStringLiteral("提示信息");
-
-} // namespace
 
 frmxinjian::frmxinjian(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmxinjian"), QStringLiteral("新建店铺"), parent)
@@ -72,24 +67,20 @@ void frmxinjian::firstShow()
     txtName->setFocus();
 }
 
-void frmxinjian::refuse(const QString& text, QLineEdit* box)
-{
-    Notice(*ctx_.dialogs, this, text, CheckTitle);
-    box->setFocus();
-}
-
 void frmxinjian::createShop()
 {
     // The user administration's checks, in its order, with its messages.
     const QString name = TrimBlanks(txtName->text());
     const QString password = txtPass->text();
-    if (const auto problem = NewOperatorProblem(name, password, txtRPass->text()))
-        return refuse(problem->message, problem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass);
+    const auto entryProblem = NewOperatorProblem(name, password, txtRPass->text());
+    QLineEdit* entryBox = entryProblem && entryProblem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass;
     // What the setup tool refuses beyond those (a password of blanks alone) is refused here
     // the same way, before anything is written.
-    const QString problem = AdministratorProblem(name, password);
-    if (!problem.isEmpty())
-        return refuse(problem, txtPass);
+    const QString setupProblem = AdministratorProblem(name, password);
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!entryProblem, entryProblem ? entryProblem->message : QString(), entryBox, NoticeTitle},
+                       {setupProblem.isEmpty(), setupProblem, txtPass, NoticeTitle}}))
+        return;
     CreateInstallation(ctx_.folder, name, password, chkdemo->isChecked());
     accept();
 }

@@ -20,7 +20,6 @@ protected:
     void firstShow() override;
 
 private:
-    void refuse(const QString& text, QLineEdit* box);
 
     QLineEdit* txtName;
     QLineEdit* txtPass;

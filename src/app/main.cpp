@@ -4,7 +4,6 @@
 #include "Locale.h"
 #include "Openers.h"
 #include "ShopFolder.h"
-#include "SortOptions.h"
 #include "Startup.h"
 #include "Widgets.h"
 #include "frmlogin.h"
@@ -31,7 +30,7 @@ int main(int argc, char* argv[])
         break;
     }
 
-    switch (OpenDatabase(ctx, {FillSortOptions, RunLogin})) {
+    switch (RunStartup(ctx, {RunLogin})) {
     case StartupOutcome::Failed:
         return 1; // its message has been shown
     case StartupOutcome::LoginLeft:

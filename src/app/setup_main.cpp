@@ -1,7 +1,6 @@
 // kestrova-setup: makes a new installation beside the program.
 #include "AddAdministrator.h"
 #include "ConvertFormat.h"
-#include "DbError.h"
 #include "Installation.h"
 #include "Settings.h"
 #include "ShopFolder.h"
@@ -31,7 +30,7 @@ QString askPassword(bool fromStdin)
     const QString first = ReadLine(true);
     say(QStringLiteral("再输入一次: "));
     if (ReadLine(true) != first)
-        throw DbError(QStringLiteral("两次输入的密码不一致"));
+        throw SetupRefusal(QStringLiteral("两次输入的密码不一致"));
     return first;
 }
 
@@ -83,13 +82,13 @@ int main(int argc, char* argv[])
             say(QStringLiteral("管理员名称: "));
             name = ReadLine(false);
         }
+        if (const QString problem = AdministratorNameProblem(name); !problem.isEmpty())
+            throw SetupRefusal(problem); // before asking for the password
         const QString password = askPassword(parser.isSet(passwordStdin));
         CreateInstallation(dir, name, password, parser.isSet(demo));
         say(QStringLiteral("已创建 %1\n").arg(QDir::toNativeSeparators(QDir(dir).filePath(Settings::dataFileName()))));
         return 0;
-    } catch (const DbError& e) {
-        say(e.text() + u'\n');
-    } catch (const SettingsError& e) {
+    } catch (const Failure& e) {
         say(e.text() + u'\n');
     }
     return 1;

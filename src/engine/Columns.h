@@ -4,10 +4,8 @@
 
 // Fixed select lists. The grid lists carry the Chinese aliases that become grid headers,
 // and each starts with the row key, which the windows read back from column 0.
-inline const QString GoodsColumns = QStringLiteral("hNo,hLeibie,hName,hGuige,hDanwei,hPinpai,hNum,hRukujia,hBak");
 inline const QString GoodsColumnsWithValue =
     QStringLiteral("hNo,hLeibie,hName,hGuige,hDanwei,hPinpai,hNum,hRukujia,hBak,jiecun");
-inline const QString PurchaseColumns = QStringLiteral("jshijian,jNo,jren,jRukujia,jNum,jBak");
 inline const QString GoodsGridColumns = QStringLiteral(
     "ID as HID,hLeibie as 货品类别,hNo as 货品编号,hName as 货品名称 ,hGuige as 货品规格,hDanwei as 货品单位,"
     "hPinpai as 货品品牌,hNum as 货品数量,hRukujia as 入库价格,hBak as 备注");

@@ -2,7 +2,7 @@
 
 #include "CipherForm.h"
 #include "DbError.h"
-#include "Like.h"
+#include "private/Like.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "Failure.h"
 
 // A failure of the database engine, carrying the engine's own text.
-class DbError : public std::runtime_error {
+class DbError : public Failure {
 public:
     DbError(const QString& text, int code = 0, int extendedCode = 0);
 
-    QString text() const { return text_; }
     int code() const { return code_; }
     int extendedCode() const { return extendedCode_; }
 
@@ -22,7 +20,6 @@ public:
     bool isBusy() const;
 
 private:
-    QString text_;
     int code_;
     int extendedCode_;
 };

@@ -1,10 +1,6 @@
 #include "ResultSet.h"
 
-#include "DbError.h"
-#include "NumberFormat.h"
-
-#include <QDate>
-#include <QLocale>
+#include "Failure.h"
 
 ResultSet::ResultSet(QStringList names) : names_(std::move(names)), columns_(size_t(names_.size()))
 {
@@ -22,7 +18,7 @@ int ResultSet::knownField(const QString& name) const
 {
     const int field = fieldIndex(name);
     if (field < 0)
-        throw DbError(QStringLiteral("no such column: %1").arg(name));
+        throw ProgrammingError(QStringLiteral("no such column: %1").arg(name));
     return field;
 }
 
@@ -45,26 +41,8 @@ void ResultSet::removeRecord(int record)
 void ResultSet::replaceRecord(int record, const ResultSet& oneRow)
 {
     if (oneRow.fieldCount() != fieldCount() || oneRow.recordCount() != 1)
-        throw DbError(QStringLiteral("a record is replaced by one record of %1 fields, not by %2 of %3 fields")
+        throw ProgrammingError(QStringLiteral("a record is replaced by one record of %1 fields, not by %2 of %3 fields")
                           .arg(fieldCount()).arg(oneRow.recordCount()).arg(oneRow.fieldCount()));
     for (int field = 0; field < fieldCount(); ++field)
         columns_[size_t(field)].replace(record, oneRow.value(0, field));
-}
-
-QString displayText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        return {};
-    case QMetaType::Double:
-        return NumberText(value.toDouble());
-    case QMetaType::LongLong:
-        return QString::number(value.toLongLong());
-    case QMetaType::QDate:
-        return QLocale().toString(value.toDate(), QLocale::ShortFormat);
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ResultColumn.h"
+#include "DisplayText.h"
+#include "private/ResultColumn.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ public:
     int fieldIndex(const QString& name) const;
 
     QVariant value(int record, int field) const { return columns_[size_t(field)].value(record); }
-    // By name, without letter case; throws DbError when the name is not a field.
+    // By name, without letter case; throws ProgrammingError when the name is not a field.
     QVariant value(int record, const QString& name) const;
     // Null becomes empty text; numbers take the NumberText form.
     QString text(int record, const QString& name) const;
@@ -46,7 +47,7 @@ public:
 
     void removeRecord(int record);
     // Puts the one record of oneRow, which has the same fields, in place of record; throws
-    // DbError when oneRow holds another number of fields or of records.
+    // ProgrammingError when oneRow holds another number of fields or of records.
     void replaceRecord(int record, const ResultSet& oneRow);
 
 private:
@@ -62,6 +63,3 @@ private:
     std::vector<ResultColumn> columns_;
     int next_ = 0; // the field the next appended value belongs to
 };
-
-// The text a cell shows: null as empty, numbers as NumberText, dates in the short form.
-QString displayText(const QVariant& value);

@@ -66,15 +66,15 @@ Settings Settings::defaults()
     return s;
 }
 
-Settings Settings::load(const QString& path)
+Settings Settings::loadRequiringPassword(const QString& path)
 {
-    Settings s = read(path);
+    Settings s = loadPasswordOptional(path);
     if (s.databasePassword.isEmpty())
         throw SettingsError(QStringLiteral("设置文件 %1 中没有数据库密码 (%2)").arg(path, keyPassword));
     return s;
 }
 
-Settings Settings::read(const QString& path)
+Settings Settings::loadPasswordOptional(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QString>
-#include <stdexcept>
 
 // A settings file that cannot be read, with the system's reason.
-class SettingsError : public std::runtime_error {
+class SettingsError : public Failure {
 public:
-    explicit SettingsError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    QString text() const { return text_; }
-
-private:
-    QString text_;
+    using Failure::Failure;
 };
 
 // Installation values, kept in an INI file beside the program. The database password
@@ -29,9 +26,9 @@ struct Settings {
     // Defaults for everything but the password.
     static Settings defaults();
     // Throws SettingsError when the file is missing, unreadable, malformed or has no password.
-    static Settings load(const QString& path);
-    // Like load, but a file without a password is fine: its password is then empty.
-    static Settings read(const QString& path);
+    static Settings loadRequiringPassword(const QString& path);
+    // The same, but a file without a password is fine: its password is then empty.
+    static Settings loadPasswordOptional(const QString& path);
     // Writes the file readable by its owner only; throws SettingsError on failure.
     void save(const QString& path) const;
 };

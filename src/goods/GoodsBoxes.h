@@ -31,7 +31,7 @@ struct GoodsBoxes {
     void clearGoodsBoxes();
 };
 
-// The search frame the goods query and the maintenance list share: the column to search,
+// The search frame the goods query and the upkeep list share: the column to search,
 // the text, search and all records. Inherited like GoodsBoxes.
 struct GoodsSearchBoxes {
     QComboBox* cmbCha = nullptr;

@@ -2,7 +2,7 @@
 
 #include "Columns.h"
 #include "Database.h"
-#include "DbError.h"
+#include "Failure.h"
 #include "SortOptions.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ const QString& checkedColumn(const QString& column)
     const bool known = std::any_of(SortOptions.begin(), SortOptions.end(),
                                    [&](const SortOption& option) { return option.column == column; });
     if (!known || column.isEmpty())
-        throw DbError(QStringLiteral("not a goods column: %1").arg(column));
+        throw ProgrammingError(QStringLiteral("not a goods column: %1").arg(column));
     return column;
 }
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 // The goods lists the windows show, with the grid's aliases (GoodsGridColumns). Column
-// names must be Huopin columns from SortOptions; any other name throws DbError, so text
+// names must be Huopin columns from SortOptions; any other name throws ProgrammingError, so text
 // typed by the operator can never reach the statement as SQL.
 
 // The whole goods row (select *) of the goods number, without letter case; no record when

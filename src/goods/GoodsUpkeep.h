@@ -6,7 +6,7 @@
 
 class Database;
 
-// The maintenance list and the detail editor's reads and writes of one goods row by its ID.
+// The upkeep list and the detail editor's reads and writes of one goods row by its ID.
 
 // The goods row by ID with the grid's aliases (GoodsGridColumns), for rewriting one grid
 // row; no record when the goods is gone.

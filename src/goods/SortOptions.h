@@ -10,7 +10,11 @@ struct SortOption {
 };
 
 // The six choices, in list order, so a drop-down's selected index is a row here.
-// Written once by FillSortOptions at start-up, read-only afterwards.
-extern std::array<SortOption, 6> SortOptions;
-
-void FillSortOptions();
+inline const std::array<SortOption, 6> SortOptions = {{
+    {QStringLiteral("按货品编号"), QStringLiteral("hNo")},
+    {QStringLiteral("按货品类别"), QStringLiteral("hLeibie")},
+    {QStringLiteral("按货品品牌"), QStringLiteral("hPinpai")},
+    {QStringLiteral("按货品名称"), QStringLiteral("hName")},
+    {QStringLiteral("按货品规格"), QStringLiteral("hGuige")},
+    {QStringLiteral("按入库价"), QStringLiteral("hRukujia")},
+}};

@@ -1,6 +1,7 @@
 #include "frmaddhuo.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "GoodsBoxes.h"
 #include "NewGoods.h"
 #include "NumberFormat.h"
@@ -58,12 +59,6 @@ void frmaddhuo::firstShow()
     fillGoodsLists(ctx_.database());
 }
 
-void frmaddhuo::refuse(const QString& text, QWidget* box, const QString& title)
-{
-    Notice(*ctx_.dialogs, this, text, title);
-    box->setFocus();
-}
-
 void frmaddhuo::addGoods()
 {
     const NewGoodsEntry entry{TrimBlanks(txthNo->text()),        TrimBlanks(txthName->text()),
@@ -73,29 +68,23 @@ void frmaddhuo::addGoods()
                               TrimBlanks(txtbak->text())};
     // In this order; the first that fails is the one reported. The last three keep text
     // that is no number (the price filter lets "1.2.3" through) out of the number columns.
-    const struct {
-        bool fails;
-        const char* message;
-        QWidget* box;
-    } checks[] = {
-        {entry.category.isEmpty(), "货品类别不能为空!", cmb[0]},
-        {entry.number.isEmpty(), "货品编码不能为空!", txthNo},
-        {entry.unit.isEmpty(), "货品单位不能为空!", cmb[1]},
-        {entry.name.isEmpty(), "货品名称不能为空!", txthName},
-        {entry.brand.isEmpty(), "货品品牌不能为空!", cmb[2]},
-        {entry.price.isEmpty(), "入库价不能为空!", txtRukujia},
-        {entry.quantity.isEmpty(), "货品数量不能为空!", txthNum},
-        {!IsNumberText(entry.quantity), "货品数量必须是数字!", txthNum},
-        {!IsNumberText(entry.price), "入库价必须是数字!", txtRukujia},
-    };
-    for (const auto& check : checks)
-        if (check.fails)
-            return refuse(QString::fromUtf8(check.message), check.box, InfoTitle);
-
-    if (GoodsNumberTaken(ctx_.database(), entry.number))
-        return refuse(QStringLiteral("已经存在编号[") + txthNo->text()
-                          + QStringLiteral("]的货物,如果您确实需要输入,请选择进货单。"),
-                      txthNo, QStringLiteral("提示信息"));
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!entry.category.isEmpty(), QStringLiteral("货品类别不能为空!"), cmb[0]},
+                       {!entry.number.isEmpty(), QStringLiteral("货品编码不能为空!"), txthNo},
+                       {!entry.unit.isEmpty(), QStringLiteral("货品单位不能为空!"), cmb[1]},
+                       {!entry.name.isEmpty(), QStringLiteral("货品名称不能为空!"), txthName},
+                       {!entry.brand.isEmpty(), QStringLiteral("货品品牌不能为空!"), cmb[2]},
+                       {!entry.price.isEmpty(), QStringLiteral("入库价不能为空!"), txtRukujia},
+                       {!entry.quantity.isEmpty(), QStringLiteral("货品数量不能为空!"), txthNum},
+                       {IsNumberText(entry.quantity), QStringLiteral("货品数量必须是数字!"), txthNum},
+                       {IsNumberText(entry.price), QStringLiteral("入库价必须是数字!"), txtRukujia}}))
+        return;
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!GoodsNumberTaken(ctx_.database(), entry.number),
+                        QStringLiteral("已经存在编号[") + txthNo->text()
+                            + QStringLiteral("]的货物,如果您确实需要输入,请选择进货单。"),
+                        txthNo, NoticeTitle}}))
+        return;
     AddNewGoods(ctx_.database(), entry);
     Notice(*ctx_.dialogs, this, QStringLiteral("记录添加成功!"));
     clearFields();

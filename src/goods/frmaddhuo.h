@@ -22,7 +22,6 @@ protected:
     void firstShow() override;
 
 private:
-    void refuse(const QString& text, QWidget* box, const QString& title);
 
     QLineEdit* txtbak;
     QPushButton* cmdadd;

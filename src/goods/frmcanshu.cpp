@@ -1,6 +1,7 @@
 #include "frmcanshu.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "Text.h"
 #include "Widgets.h"
 
@@ -38,8 +39,6 @@ namespace {
 
 constexpr int MaxEntryLength = 20; // UTF-16 code units
 constexpr int OpeningPage = 2;     // "货品单位"
-const QString ListTitle = QStringLiteral("提示信息");
-const QString AskTitle = QStringLiteral("警告");
 
 QString around(const char* const (&pieces)[2], const QString& text)
 {
@@ -132,22 +131,18 @@ void frmcanshu::fill(Page& page)
     page.entries->addItems(values);
 }
 
-void frmcanshu::refuse(Page& page, const QString& text)
-{
-    Notice(*ctx_.dialogs, this, text, ListTitle);
-    page.box->setFocus();
-}
-
 void frmcanshu::add(Page& page)
 {
     const PageSpec& spec = *page.spec;
     const QString value = TrimBlanks(page.box->text());
-    if (value.isEmpty())
-        return refuse(page, QString::fromUtf8(spec.empty));
-    if (value.size() > MaxEntryLength)
-        return refuse(page, QString::fromUtf8(spec.tooLong));
-    if (HasParameterValue(ctx_.database(), spec.list, value))
-        return refuse(page, around(spec.duplicate, value));
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!value.isEmpty(), QString::fromUtf8(spec.empty), page.box, NoticeTitle},
+                       {value.size() <= MaxEntryLength, QString::fromUtf8(spec.tooLong), page.box, NoticeTitle}}))
+        return;
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!HasParameterValue(ctx_.database(), spec.list, value), around(spec.duplicate, value), page.box,
+                        NoticeTitle}}))
+        return;
     AddParameterValue(ctx_.database(), spec.list, value);
     page.box->clear();
     page.box->setFocus();
@@ -166,11 +161,11 @@ void frmcanshu::remove(Page& page)
 {
     const PageSpec& spec = *page.spec;
     if (!hasSelection(page)) {
-        Notice(*ctx_.dialogs, this, QString::fromUtf8(spec.noSelection), ListTitle);
+        Notice(*ctx_.dialogs, this, QString::fromUtf8(spec.noSelection), NoticeTitle);
         return;
     }
     const QString value = page.entries->selectedItems().first()->text();
-    if (!Ask(*ctx_.dialogs, this, around(spec.ask, value), AskTitle))
+    if (!Ask(*ctx_.dialogs, this, around(spec.ask, value), WarningTitle))
         return;
     DeleteParameterValue(ctx_.database(), spec.list, value);
     fill(page);

@@ -37,7 +37,6 @@ private:
     void fill(Page& page);
     void add(Page& page);
     void remove(Page& page);
-    void refuse(Page& page, const QString& text);
     bool hasSelection(const Page& page) const;
 
     QTabWidget* SSTab1;

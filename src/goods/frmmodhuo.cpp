@@ -1,11 +1,13 @@
 #include "frmmodhuo.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "GoodsBoxes.h"
 #include "GoodsQueries.h"
 #include "GoodsUpkeep.h"
+#include "NewGoods.h"
 #include "NumberFormat.h"
-#include "ResultGrid.h"
+#include "SortOptions.h"
 #include "Text.h"
 #include "Widgets.h"
 
@@ -20,9 +22,6 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("提示信息");
-constexpr int numberColumn = 2; // 货品编号 in the maintenance list
-
 QString trimmed(const QLineEdit* box)
 {
     return TrimBlanks(box->text());
@@ -35,8 +34,9 @@ QString trimmed(const QComboBox* box)
 
 } // namespace
 
-frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
-    : ShopDialog(ctx, QStringLiteral("frmmodhuo"), QStringLiteral("修改货品资料详单"), parent), list_(list)
+frmmodhuo::frmmodhuo(AppContext& ctx, const QString& pickedNumber, QWidget* parent)
+    : ShopDialog(ctx, QStringLiteral("frmmodhuo"), QStringLiteral("修改货品资料详单"), parent),
+      pickedNumber_(pickedNumber)
 {
     QGroupBox* Frame1 = makeGoodsBoxes(this);
 
@@ -49,7 +49,7 @@ frmmodhuo::frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent)
     cmbSelect = new QComboBox(Frame2);
     cmbSelect->setObjectName(QStringLiteral("cmbSelect"));
     cmbSelect->setEditable(false);
-    cmbSelect->addItem(QStringLiteral("按货品编号"));
+    cmbSelect->addItem(SortOptions[0].caption); // it finds by the goods number alone
     cmbSelect->setCurrentIndex(0);
     txtCha = NamedTextBox(Frame2, QStringLiteral("txtCha"));
     cmdCha = NamedButton(Frame2, QStringLiteral("cmdCha"), QStringLiteral("查找(&F)"));
@@ -91,7 +91,7 @@ void frmmodhuo::firstShow()
 
 void frmmodhuo::findPicked()
 {
-    txtCha->setText(list_.cellText(list_.currentRow(), numberColumn));
+    txtCha->setText(pickedNumber_);
     find();
 }
 
@@ -115,56 +115,30 @@ void frmmodhuo::find()
     txtbak->setText(rs.text(0, QStringLiteral("hBak")));
 }
 
-void frmmodhuo::refuse(const QString& text, QWidget* box, const QString& title)
-{
-    Notice(*ctx_.dialogs, this, text, title);
-    box->setFocus();
-}
-
-bool frmmodhuo::requiredFilled()
-{
-    const struct {
-        QWidget* box;
-        const char* message;
-    } required[] = {
-        {cmb[0], "货品类别不能为空!"}, {txthNo, "货品编码不能为空!"}, {cmb[1], "货品单位不能为空!"},
-        {txthName, "货品名称不能为空!"}, {cmb[2], "货品品牌不能为空!"}, {txtRukujia, "入库价不能为空!"},
-    };
-    for (const auto& r : required)
-        if (!IsFilled(r.box)) {
-            refuse(QString::fromUtf8(r.message), r.box, InfoTitle);
-            return false;
-        }
-    return true;
-}
-
-// The engine would refuse these only after the overwrite question.
-bool frmmodhuo::numbersValid()
+// The numbers are checked here because the engine would refuse them only after the
+// overwrite question.
+bool frmmodhuo::entriesValid()
 {
     const QString quantity = trimmed(txthNum);
-    if (quantity.isEmpty()) {
-        refuse(QStringLiteral("货品数量不能为空!"), txthNum, InfoTitle);
-        return false;
-    }
-    if (!IsNumberText(quantity)) {
-        refuse(QStringLiteral("货品数量必须是数字!"), txthNum, InfoTitle);
-        return false;
-    }
-    if (!IsNumberText(trimmed(txtRukujia))) {
-        refuse(QStringLiteral("入库价必须是数字!"), txtRukujia, InfoTitle);
-        return false;
-    }
-    return true;
+    return PassesChecks(*ctx_.dialogs, this,
+                        {{IsFilled(cmb[0]), QStringLiteral("货品类别不能为空!"), cmb[0]},
+                         {IsFilled(txthNo), QStringLiteral("货品编码不能为空!"), txthNo},
+                         {IsFilled(cmb[1]), QStringLiteral("货品单位不能为空!"), cmb[1]},
+                         {IsFilled(txthName), QStringLiteral("货品名称不能为空!"), txthName},
+                         {IsFilled(cmb[2]), QStringLiteral("货品品牌不能为空!"), cmb[2]},
+                         {IsFilled(txtRukujia), QStringLiteral("入库价不能为空!"), txtRukujia},
+                         {!quantity.isEmpty(), QStringLiteral("货品数量不能为空!"), txthNum},
+                         {IsNumberText(quantity), QStringLiteral("货品数量必须是数字!"), txthNum},
+                         {IsNumberText(trimmed(txtRukujia)), QStringLiteral("入库价必须是数字!"), txtRukujia}});
 }
 
 // Lookups by number must keep finding one goods.
 bool frmmodhuo::numberFree()
 {
-    if (!NumberTakenByOther(ctx_.database(), trimmed(txthNo), id_.toLongLong()))
-        return true;
-    refuse(QStringLiteral("已经存在编号[") + txthNo->text() + QStringLiteral("]的货物,请重新输入。"), txthNo,
-           NoticeTitle);
-    return false;
+    return PassesChecks(*ctx_.dialogs, this,
+                        {{!NumberTakenByOther(ctx_.database(), trimmed(txthNo), id_.toLongLong()),
+                          QStringLiteral("已经存在编号[") + txthNo->text() + QStringLiteral("]的货物,请重新输入。"),
+                          txthNo, NoticeTitle}});
 }
 
 void frmmodhuo::save()
@@ -173,15 +147,15 @@ void frmmodhuo::save()
         Notice(*ctx_.dialogs, this, QStringLiteral("请查找需要修改的记录。"), NoticeTitle);
         return;
     }
-    if (!requiredFilled() || !numbersValid() || !numberFree())
+    if (!entriesValid() || !numberFree())
         return;
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("保存将覆盖原来的记录，您确实要保存吗？"), QStringLiteral("警告")))
+    if (!Ask(*ctx_.dialogs, this, QStringLiteral("保存将覆盖原来的记录，您确实要保存吗？"), WarningTitle))
         return;
     const QString remark = trimmed(txtbak);
     const GoodsDetails details{trimmed(txthNo),  trimmed(cmb[0]),   trimmed(txthName),
                                trimmed(txthGuige), trimmed(cmb[1]), trimmed(cmb[2]),
                                trimmed(txthNum), trimmed(txtRukujia),
-                               remark.isEmpty() ? QStringLiteral("有待添加中...") : remark};
+                               remark.isEmpty() ? PendingRemark : remark};
     if (SaveGoodsDetails(ctx_.database(), id_.toLongLong(), details) == SaveOutcome::Gone) {
         Notice(*ctx_.dialogs, this, QStringLiteral("数据库中这条记录已经不存在，无法修改，请重新查找。"), NoticeTitle);
         return;

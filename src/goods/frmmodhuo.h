@@ -6,16 +6,16 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class ResultGrid;
 struct AppContext;
 
 // The goods detail editor: one goods row in boxes, saved over the stored row by its ID.
-// Opened by the maintenance list only, whose grid's current row names the goods shown first.
+// Opened by the upkeep list only, on the goods number of the list's current row,
+// which is found as soon as the window is up.
 class frmmodhuo : public ShopDialog, private GoodsBoxes {
     Q_OBJECT
     Q_PROPERTY(QString Id READ id WRITE setId)
 public:
-    frmmodhuo(AppContext& ctx, const ResultGrid& list, QWidget* parent = nullptr);
+    frmmodhuo(AppContext& ctx, const QString& pickedNumber, QWidget* parent = nullptr);
 
     // The ID of the goods row a save overwrites; empty until a goods is found.
     QString id() const { return id_; }
@@ -29,15 +29,13 @@ protected:
     void firstShow() override;
 
 private:
-    // The goods number in the list's current row, into the find box, and found.
+    // The picked goods number, into the find box, and found.
     void findPicked();
-    void refuse(const QString& text, QWidget* box, const QString& title);
     // The save's checks in their order: each shows its refusal and gives false, or gives true.
-    bool requiredFilled();
-    bool numbersValid();
+    bool entriesValid();
     bool numberFree();
 
-    const ResultGrid& list_;
+    QString pickedNumber_;
     QString id_;
 
     QLineEdit* txtbak;

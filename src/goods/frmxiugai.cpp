@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("提示信息");
+constexpr int numberColumn = 2; // 货品编号
 
 } // namespace
 
@@ -55,7 +55,7 @@ frmxiugai::frmxiugai(AppContext& ctx, QWidget* parent)
     onClick(cmdModify, [this] { modifyGoods(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
     connect(Grid1, &ResultGrid::rowDoubleClicked, this, [this] {
-        if (!currentKey().isEmpty())
+        if (CurrentKey(*Grid1))
             guard([this] { modifyGoods(); });
     });
     onEnter(cmbCha, [this] { txtCha->setFocus(); });
@@ -63,11 +63,6 @@ frmxiugai::frmxiugai(AppContext& ctx, QWidget* parent)
     onEnter(txtCha, [this] { search(); });
 
     guard([this] { LoadGrid(*Grid1, EmptyGoods(ctx_.database())); });
-}
-
-QString frmxiugai::currentKey() const
-{
-    return Grid1->cellText(Grid1->currentRow(), 0);
 }
 
 void frmxiugai::search()
@@ -83,27 +78,19 @@ void frmxiugai::showAll()
 
 void frmxiugai::deleteGoods()
 {
-    const QString key = currentKey();
-    if (key.isEmpty()) {
-        Notice(*ctx_.dialogs, this, QStringLiteral("没有可以删除的记录。"), NoticeTitle);
-        return;
-    }
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除这条记录吗？"), NoticeTitle))
-        return;
-    DeleteGoods(ctx_.database(), key.toLongLong());
-    Grid1->removeRow(Grid1->currentRow());
+    DeleteCurrentRecord(*ctx_.dialogs, this, *Grid1, [this](qint64 id) { DeleteGoods(ctx_.database(), id); });
 }
 
 void frmxiugai::modifyGoods()
 {
-    const QString key = currentKey();
-    if (key.isEmpty()) {
+    const std::optional<qint64> id = CurrentKey(*Grid1);
+    if (!id) {
         Notice(*ctx_.dialogs, this, QStringLiteral("没有可以修改的记录!"));
         return;
     }
     {
-        frmmodhuo editor(ctx_, *Grid1, this);
-        editor.setId(key);
+        frmmodhuo editor(ctx_, Grid1->cellText(Grid1->currentRow(), numberColumn), this);
+        editor.setId(QString::number(*id));
         editor.exec();
     }
     refreshCurrentRow();
@@ -112,18 +99,18 @@ void frmxiugai::modifyGoods()
 // Only the picked row is read again; goods gone meanwhile leave the list as a delete does.
 void frmxiugai::refreshCurrentRow()
 {
-    const int row = Grid1->currentRow();
-    const QString key = Grid1->cellText(row, 0);
-    if (key.isEmpty())
+    const std::optional<qint64> id = CurrentKey(*Grid1);
+    if (!id)
         return;
-    const ResultSet record = GoodsGridRow(ctx_.database(), key.toLongLong());
+    const int row = Grid1->currentRow();
+    const ResultSet record = GoodsGridRow(ctx_.database(), *id);
     if (record.isEmpty())
         Grid1->removeRow(row);
     else
         Grid1->replaceRow(row, record);
 }
 
-void OpenGoodsMaintenance(AppContext& ctx, QWidget* parent)
+void OpenGoodsUpkeep(AppContext& ctx, QWidget* parent)
 {
     frmxiugai window(ctx, parent);
     window.exec();

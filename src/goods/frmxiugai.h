@@ -9,7 +9,7 @@ class QPushButton;
 class ResultGrid;
 struct AppContext;
 
-// The goods maintenance list: finds goods to delete them or to open them in the detail
+// The goods upkeep list: finds goods to delete them or to open them in the detail
 // editor, and shows the edited goods afresh when the editor closes.
 class frmxiugai : public ShopDialog, private GoodsSearchBoxes {
     Q_OBJECT
@@ -22,8 +22,6 @@ public:
     void modifyGoods();
 
 private:
-    // The row key of the current grid row; empty on the blank row.
-    QString currentKey() const;
     void refreshCurrentRow();
 
     QPushButton* cmdModify;
@@ -32,5 +30,5 @@ private:
     ResultGrid* Grid1;
 };
 
-// Opens a fresh goods maintenance list modally over parent.
-void OpenGoodsMaintenance(AppContext& ctx, QWidget* parent);
+// Opens a fresh goods upkeep list modally over parent.
+void OpenGoodsUpkeep(AppContext& ctx, QWidget* parent);

@@ -29,7 +29,7 @@ const QStringList programTables = {
 
 [[noreturn]] void fileFailure(const QString& what, const QString& path, const QString& reason)
 {
-    throw DbError(QStringLiteral("%1 %2\n%3").arg(what, QDir::toNativeSeparators(path), reason));
+    throw FileError(QStringLiteral("%1 %2\n%3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
 std::filesystem::path fsPath(const QString& path)
@@ -232,9 +232,9 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     try {
         keepPrevious(dataFile);
         moveInto(staged, dataFile);
-    } catch (const DbError& e) {
+    } catch (const FileError& e) {
         connection.reopen(); // the data file is as it was
-        throw DbError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n%1").arg(e.text()));
+        throw FileError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n%1").arg(e.text()));
     }
     try {
         connection.reopen();

@@ -8,7 +8,7 @@ class Database;
 // Backups are byte copies of the data file. Both directions write a temporary file beside
 // the file they replace, put it on disk, check it, and only then rename it into place, so
 // the file of that name is at every moment either the old one or the new one, complete.
-// Failures throw DbError with the system's or the engine's text.
+// Failures throw FileError with the system's text or DbError with the engine's.
 
 // Where a restore keeps the data file it replaced: beside it, one copy, replaced by the next
 // restore. It ends in .baf, so the restore dialog offers it to bring it back.

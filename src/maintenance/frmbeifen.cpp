@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString WarningTitle = QStringLiteral("警告");
-
 // Both dialogs: no name, the backup filter, the program's folder, no suffix added, and no
 // overwrite question of the dialog's own (the window asks its own).
 FileDialogSpec backupDialog(const AppContext& ctx)

@@ -1,15 +1,12 @@
 #include "HtmlExport.h"
 
 #include "AppContext.h"
-#include "DbError.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
 
 namespace {
-
-const QString NoticeTitle = QStringLiteral("提示信息");
 
 // The hourglass from here until the end of the scope.
 class Hourglass {
@@ -33,20 +30,13 @@ FileDialogSpec exportDialog(const AppContext& ctx)
 {
     // The folder with the file name in it: the dialog opens there with the name filled in.
     return {QStringLiteral("输出HTML文件至"), QDir(ctx.folder).filePath(QStringLiteral("Export.html")),
-            QStringLiteral("Export Files (*.html)"), QStringLiteral("htm")};
+            QStringLiteral("Export Files(*.html)"), QStringLiteral("htm")};
 }
 
 bool cancelled(AppContext& ctx, QWidget* parent)
 {
     QApplication::beep();
     Notice(*ctx.dialogs, parent, QStringLiteral("您取消了转成HTML文件的动作!"), NoticeTitle);
-    return false;
-}
-
-bool failed(AppContext& ctx, QWidget* parent, Hourglass& hourglass, const QString& text)
-{
-    hourglass.restore();
-    ShowFailure(*ctx.dialogs, parent, text);
     return false;
 }
 
@@ -58,24 +48,20 @@ bool ExportResultToHtml(AppContext& ctx, QWidget* parent, const RowReader& rows)
     if (path.isEmpty())
         return cancelled(ctx, parent);
 
+    // A failure goes on to the caller's guard; the hourglass is gone before it is shown.
     Hourglass hourglass;
-    HtmlOutcome outcome{};
-    try {
+    const HtmlOutcome outcome = [&] {
         ExportProgress progress(parent);
-        outcome = WriteHtmlFile(path, rows, [&progress](qint64 records) { return progress.keepGoing(records); });
-    } catch (const FileError& e) {
-        return failed(ctx, parent, hourglass, e.text());
-    } catch (const DbError& e) {
-        return failed(ctx, parent, hourglass, e.text());
-    } catch (const std::exception& e) {
-        return failed(ctx, parent, hourglass, QString::fromLocal8Bit(e.what()));
-    }
+        return WriteHtmlFile(path, rows, [&progress](qint64 records) { return progress.keepGoing(records); });
+    }();
     switch (outcome) {
     case HtmlOutcome::Cancelled:
         hourglass.restore();
         return cancelled(ctx, parent);
     case HtmlOutcome::NoRecords:
-        return failed(ctx, parent, hourglass, QStringLiteral("没有可导出的记录。"));
+        hourglass.restore();
+        ShowFailure(*ctx.dialogs, parent, QStringLiteral("没有可导出的记录。"));
+        return false;
     case HtmlOutcome::Written:
         break;
     }

@@ -10,7 +10,7 @@ class QWidget;
 struct AppContext;
 
 // Writes the records of rows to an HTML file the operator names in a save dialog, and
-// tells the operator how it went. True when the file was written.
+// tells the operator how it went. True when the file was written; a failure throws.
 bool ExportResultToHtml(AppContext& ctx, QWidget* parent, const RowReader& rows);
 
 // The progress of a long export: nothing for a short one; once it has run longer than

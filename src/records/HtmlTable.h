@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Database.h"
+#include "Failure.h"
 
 #include <QByteArray>
 #include <QStringView>
 #include <functional>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 class QIODevice;
@@ -21,16 +21,6 @@ using RowReader = std::function<void(const NamesSink&, const RecordSink&)>;
 RowReader ResultRows(const ResultSet& result);
 // The records of a statement, read from the engine as they come, never held all at once.
 RowReader QueryRows(const Database& db, const QString& sql, const Params& params = {});
-
-// A file that could not be written, with the system's description.
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    QString text() const { return text_; }
-
-private:
-    QString text_;
-};
 
 // Text as the export file holds it: GBK bytes, "&", "<" and ">" escaped, and every
 // character GBK cannot hold written as a numeric character reference.

@@ -13,12 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString NoticeTitle = QStringLiteral("提示信息");
-
-} // namespace
-
 frmjhjl::frmjhjl(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmjhjl"), QStringLiteral("进货记录"), parent)
 {
@@ -73,15 +67,7 @@ void frmjhjl::searchDay()
 
 void frmjhjl::deleteRecord()
 {
-    const std::optional<qint64> jid = CurrentKey(*Grid1);
-    if (!jid) {
-        Notice(*ctx_.dialogs, this, QStringLiteral("没有可以删除的记录。"), NoticeTitle);
-        return;
-    }
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除这条记录吗？"), NoticeTitle))
-        return;
-    DeletePurchase(ctx_.database(), *jid);
-    Grid1->removeRow(Grid1->currentRow());
+    DeleteCurrentRecord(*ctx_.dialogs, this, *Grid1, [this](qint64 jid) { DeletePurchase(ctx_.database(), jid); });
 }
 
 void OpenPurchaseRecords(AppContext& ctx, QWidget* parent)

@@ -1,7 +1,6 @@
 #include "frmlookxs.h"
 
-#include "RecordWidgets.h"
-#include "ResultGrid.h"
+#include "DisplayText.h"
 #include "Widgets.h"
 
 #include <QComboBox>
@@ -13,7 +12,7 @@
 
 namespace {
 
-// Grid columns of the sales list shown in txt(0) to txt(6).
+// Fields of the sales list shown in txt(0) to txt(6).
 constexpr std::array<int, 7> boxColumns = {0, 2, 3, 7, 8, 5, 9};
 constexpr int dateColumn = 1;
 constexpr int categoryColumn = 4;
@@ -27,18 +26,24 @@ QComboBox* shownText(QWidget* parent, const QString& name)
     return box;
 }
 
-// The date of the row's date cell; none for the blank row of an empty list.
-QDate rowDate(const ResultGrid& sales, int row)
+// What the list's cell of a field shows; empty text for the blank row.
+QString shown(const QVariantList& sale, int field)
 {
-    const QVariant value = GridValue(sales, row, dateColumn);
+    return displayText(sale.value(field));
+}
+
+// The sale's day; none for the blank row of an empty list.
+QDate saleDate(const QVariantList& sale)
+{
+    const QVariant value = sale.value(dateColumn);
     if (value.typeId() == QMetaType::QDate)
         return value.toDate();
-    return QLocale().toDate(sales.cellText(row, dateColumn), QLocale::ShortFormat);
+    return QLocale().toDate(shown(sale, dateColumn), QLocale::ShortFormat);
 }
 
 } // namespace
 
-frmlookxs::frmlookxs(AppContext& ctx, const ResultGrid& sales, QWidget* parent)
+frmlookxs::frmlookxs(AppContext& ctx, const QVariantList& sale, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmlookxs"), QStringLiteral("详细情况"), parent)
 {
     for (size_t i = 0; i < txt.size(); ++i) {
@@ -67,21 +72,20 @@ frmlookxs::frmlookxs(AppContext& ctx, const ResultGrid& sales, QWidget* parent)
     AddLabelledBox(grid, 4, 0, "Label9", "该种货品所得利润:", txt[6]);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    copyRow(sales);
+    copyRow(sale);
 }
 
-void frmlookxs::copyRow(const ResultGrid& sales)
+void frmlookxs::copyRow(const QVariantList& sale)
 {
-    const int row = sales.currentRow();
     for (size_t i = 0; i < txt.size(); ++i) {
-        txt[i]->setText(sales.cellText(row, boxColumns[i]));
+        txt[i]->setText(shown(sale, boxColumns[i]));
         txt[i]->setCursorPosition(0);
         txt[i]->setEnabled(false);
     }
-    const QDate date = rowDate(sales, row);
+    const QDate date = saleDate(sale);
     dt->setDate(date.isValid() ? date : dt->minimumDate());
-    cmbleibie->setEditText(sales.cellText(row, categoryColumn));
-    cmbdanwei->setEditText(sales.cellText(row, unitColumn));
+    cmbleibie->setEditText(shown(sale, categoryColumn));
+    cmbdanwei->setEditText(shown(sale, unitColumn));
     for (QWidget* w : std::initializer_list<QWidget*>{dt, cmbleibie, cmbdanwei})
         w->setEnabled(false);
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("提示信息");
-
 DateRange currentMonth()
 {
     const QDate today = QDate::currentDate();

@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("提示信息");
-
 QLabel* figure(QWidget* parent, const QString& name)
 {
     QLabel* label = NamedLabel(parent, name, QStringLiteral("0"));
@@ -141,16 +139,8 @@ void frmxsjl::refresh()
 
 void frmxsjl::deleteRecord()
 {
-    const std::optional<qint64> xid = CurrentKey(*Grid1);
-    if (!xid) {
-        Notice(*ctx_.dialogs, this, QStringLiteral("没有可以删除的记录。"), NoticeTitle);
-        return;
-    }
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除这条记录吗？"), NoticeTitle))
-        return;
-    DeleteSale(ctx_.database(), *xid);
-    Grid1->removeRow(Grid1->currentRow());
-    showTotals();
+    if (DeleteCurrentRecord(*ctx_.dialogs, this, *Grid1, [this](qint64 xid) { DeleteSale(ctx_.database(), xid); }))
+        showTotals();
 }
 
 void frmxsjl::exportList()
@@ -160,7 +150,7 @@ void frmxsjl::exportList()
 
 void frmxsjl::showDetail()
 {
-    frmlookxs view(ctx_, *Grid1, this);
+    frmlookxs view(ctx_, CurrentRecord(*Grid1), this);
     view.exec();
 }
 

@@ -26,8 +26,6 @@ namespace {
 
 enum Box { Number, Name, CostPrice, SalePrice, Quantity, Stock };
 
-const QString DeleteTitle = QStringLiteral("提示信息");
-
 QLabel* resultLabel(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
@@ -337,16 +335,7 @@ void frmxiaoshou::pick(int row)
 
 void frmxiaoshou::deleteGoods()
 {
-    const int row = Grid1->currentRow();
-    const QString id = Grid1->cellText(row, 0);
-    if (id.isEmpty()) {
-        Notice(*ctx_.dialogs, this, QStringLiteral("没有可以删除的记录。"), DeleteTitle);
-        return;
-    }
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除这条记录吗？"), DeleteTitle))
-        return;
-    DeleteGoods(ctx_.database(), id.toLongLong());
-    Grid1->removeRow(row);
+    DeleteCurrentRecord(*ctx_.dialogs, this, *Grid1, [this](qint64 id) { DeleteGoods(ctx_.database(), id); });
 }
 
 void OpenSalesCalculation(AppContext& ctx, QWidget* parent)

@@ -31,6 +31,14 @@ bool OperatorExists(const Database& db, const QString& name)
     return !db.query(QStringLiteral("select * from admin where caozuoyuan = ?"), {name}).isEmpty();
 }
 
+std::optional<qint64> OperatorKey(const Database& db, const QString& name)
+{
+    const ResultSet rs = db.query(QStringLiteral("select ID from admin where caozuoyuan = ?"), {name});
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.value(0, 0).toLongLong();
+}
+
 bool NameTakenByOther(const Database& db, const QString& name, const QString& current)
 {
     return !db.query(QStringLiteral("select ID from admin where caozuoyuan = ? and caozuoyuan <> ?"), {name, current})

@@ -25,6 +25,9 @@ ResultSet OperatorList(const Database& db);
 
 bool OperatorExists(const Database& db, const QString& name);
 
+// The key of the operator of that name; none when there is none.
+std::optional<qint64> OperatorKey(const Database& db, const QString& name);
+
 // True when an operator other than current already has the name.
 bool NameTakenByOther(const Database& db, const QString& name, const QString& current);
 

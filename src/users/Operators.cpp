@@ -15,12 +15,12 @@ QStringList OperatorNames(const Database& db)
 
 std::optional<Session> CheckCredentials(const Database& db, const QString& name, const QString& password)
 {
-    const ResultSet rs = db.query(QStringLiteral("select caozuoyuan, mima, isguanli from admin where caozuoyuan = ?"),
+    const ResultSet rs = db.query(QStringLiteral("select ID, caozuoyuan, mima, isguanli from admin where caozuoyuan = ?"),
                                   {name});
     if (rs.isEmpty() || rs.value(0, QStringLiteral("caozuoyuan")).toString() != name
         || rs.value(0, QStringLiteral("mima")).toString() != Md5Hex(TrimBlanks(password)))
         return std::nullopt;
-    return Session{name, rs.value(0, QStringLiteral("isguanli")).toBool()};
+    return Session{name, rs.value(0, QStringLiteral("isguanli")).toBool(), rs.value(0, QStringLiteral("ID")).toLongLong()};
 }
 
 void AddOperator(Database& db, const QString& name, const QString& password, bool admin)

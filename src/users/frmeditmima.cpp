@@ -1,6 +1,7 @@
 #include "frmeditmima.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "Md5Hex.h"
 #include "OperatorAdmin.h"
 #include "Operators.h"
@@ -74,22 +75,17 @@ void frmeditmima::firstShow()
     cmbcaozuoyuan->setCurrentIndex(-1);
 }
 
-void frmeditmima::refuse(const QString& text, QLineEdit* box)
-{
-    Notice(*ctx_.dialogs, this, text);
-    box->clear();
-    box->setFocus();
-}
-
 void frmeditmima::changePassword()
 {
     const QString name = cmbcaozuoyuan->currentIndex() >= 0 ? cmbcaozuoyuan->currentText() : QString();
     // The row is read first: a failing engine is reported before any check.
     const std::optional<PasswordRow> row = PasswordRowOf(ctx_.database(), name);
-    if (TrimBlanks(queren->text()) != TrimBlanks(newmima->text()))
-        return refuse(QStringLiteral("两次输入的密码不一致!"), queren);
-    if (!row || row->digest != Md5Hex(TrimBlanks(oldmima->text())))
-        return refuse(QStringLiteral("您输入的密码不正确!"), oldmima);
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{.passes = TrimBlanks(queren->text()) == TrimBlanks(newmima->text()),
+                        .refusal = QStringLiteral("两次输入的密码不一致!"), .box = queren, .emptiesBox = true},
+                       {.passes = row && row->digest == Md5Hex(TrimBlanks(oldmima->text())),
+                        .refusal = QStringLiteral("您输入的密码不正确!"), .box = oldmima, .emptiesBox = true}}))
+        return;
     StorePassword(ctx_.database(), row->id, newmima->text());
     Notice(*ctx_.dialogs, this, QStringLiteral("密码更新成功!"));
     for (QLineEdit* box : {oldmima, newmima, queren})

@@ -21,7 +21,6 @@ protected:
 private:
     // Enter moves on when the box holds anything, blanks included.
     void enterMovesOnIfTyped(QLineEdit* box, QWidget* next);
-    void refuse(const QString& text, QLineEdit* box);
 
     QComboBox* cmbcaozuoyuan;
     QLineEdit* oldmima;

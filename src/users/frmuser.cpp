@@ -1,6 +1,7 @@
 #include "frmuser.h"
 
 #include "AppContext.h"
+#include "EntryChecks.h"
 #include "NewOperatorCheck.h"
 #include "OperatorAdmin.h"
 #include "Operators.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString CheckTitle = QStringLiteral("提示信息");
 const QString AdminRights = QStringLiteral("管理员");
 
 } // namespace
@@ -126,12 +126,6 @@ void frmuser::pickRow(int row)
     chkifguanli->setChecked(Grid1->cellText(row, 2) == AdminRights);
 }
 
-void frmuser::refuse(const QString& text, QLineEdit* box)
-{
-    Notice(*ctx_.dialogs, this, text, CheckTitle);
-    box->setFocus();
-}
-
 void frmuser::addOperator()
 {
     // Every press opens the boxes first, so the first press right after opening reports
@@ -139,10 +133,15 @@ void frmuser::addOperator()
     setBoxesOpen(true, true);
     const QString name = TrimBlanks(txtName->text());
     const QString password = txtPass->text();
-    if (const auto problem = NewOperatorProblem(name, password, txtRPass->text()))
-        return refuse(problem->message, problem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass);
-    if (OperatorExists(ctx_.database(), name))
-        return refuse(QStringLiteral("已经存在用户名[%1]，请重新输入。").arg(name), txtName);
+    const auto problem = NewOperatorProblem(name, password, txtRPass->text());
+    QLineEdit* problemBox = problem && problem->box == OperatorEntryProblem::Box::Name ? txtName : txtPass;
+    if (!PassesChecks(*ctx_.dialogs, this, {{!problem, problem ? problem->message : QString(), problemBox, NoticeTitle}}))
+        return;
+    // Only once the entries pass: a failing engine is reported after them.
+    if (!PassesChecks(*ctx_.dialogs, this,
+                      {{!OperatorExists(ctx_.database(), name),
+                        QStringLiteral("已经存在用户名[%1]，请重新输入。").arg(name), txtName, NoticeTitle}}))
+        return;
     AddOperator(ctx_.database(), name, password, chkifguanli->isChecked());
     fillGrid();
     for (QLineEdit* box : {txtName, txtPass, txtRPass})
@@ -179,11 +178,12 @@ void frmuser::deleteOperator()
     const QString name = currentName();
     if (name.isEmpty())
         return; // the blank row of an empty list holds no operator
-    if (name == ctx_.session.operatorName) {
+    // By the key: the signed-in account may have been renamed since, and another given its old name.
+    if (OperatorKey(ctx_.database(), name) == ctx_.session.operatorId) {
         Notice(*ctx_.dialogs, this, QStringLiteral("当前登陆用户不能删除!"));
         return;
     }
-    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除用户[%1]吗？").arg(name), QStringLiteral("警告")))
+    if (!Ask(*ctx_.dialogs, this, QStringLiteral("您确实要删除用户[%1]吗？").arg(name), WarningTitle))
         return;
     DeleteOperator(ctx_.database(), name);
     Grid1->removeRow(Grid1->currentRow());

@@ -30,7 +30,6 @@ private:
     // when withPasswords.
     void setBoxesOpen(bool open, bool withPasswords);
     void showConfirm(bool confirm);
-    void refuse(const QString& text, QLineEdit* box);
     QString currentName() const;
 
     ResultGrid* Grid1;

@@ -48,7 +48,7 @@ QString AppContext::settingsFilePath() const
 
 void AppContext::openDataFolder()
 {
-    settings = Settings::load(settingsFilePath());
+    settings = Settings::loadRequiringPassword(settingsFilePath());
     reopenDatabase();
 }
 

@@ -45,6 +45,9 @@ public:
 // The usual forms: a notice with the exclamation icon and OK, a Yes/No question, and an
 // engine failure in the "Kestrova" box without icon.
 inline const QString InfoTitle = QStringLiteral("信息提示");
+// The other two titles the windows' notices and questions carry.
+inline const QString NoticeTitle = QStringLiteral("提示信息");
+inline const QString WarningTitle = QStringLiteral("警告");
 void Notice(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title = InfoTitle);
 bool Ask(Dialogs& dialogs, QWidget* parent, const QString& text, const QString& title = InfoTitle);
 void ShowFailure(Dialogs& dialogs, QWidget* parent, const QString& text);

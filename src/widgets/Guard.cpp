@@ -1,8 +1,7 @@
 #include "Guard.h"
 
-#include "DbError.h"
 #include "Dialogs.h"
-#include "Settings.h"
+#include "Failure.h"
 
 #include <exception>
 
@@ -11,9 +10,7 @@ bool Guarded(Dialogs& dialogs, QWidget* window, const std::function<void()>& han
     try {
         handler();
         return true;
-    } catch (const DbError& e) {
-        ShowFailure(dialogs, window, e.text());
-    } catch (const SettingsError& e) {
+    } catch (const Failure& e) {
         ShowFailure(dialogs, window, e.text());
     } catch (const std::exception& e) {
         ShowFailure(dialogs, window, QString::fromLocal8Bit(e.what()));

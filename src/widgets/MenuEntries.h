@@ -14,7 +14,7 @@ inline const QString Quit = QStringLiteral("tccx");
 inline const QString PurchaseReceipt = QStringLiteral("jhd");
 inline const QString NewGoods = QStringLiteral("tjzl");
 inline const QString GoodsQuery = QStringLiteral("hpcx");
-inline const QString GoodsMaintenance = QStringLiteral("xgzl");
+inline const QString GoodsUpkeep = QStringLiteral("xgzl");
 inline const QString ParameterLists = QStringLiteral("hpcs");
 inline const QString Sales = QStringLiteral("xsjs");
 inline const QString SalesRecords = QStringLiteral("xsjl");
@@ -29,5 +29,5 @@ inline const QString Version = QStringLiteral("xtbb");
 
 // The six entries enabled for administrators only.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
-                                         MenuEntry::NewGoods,         MenuEntry::GoodsMaintenance,
+                                         MenuEntry::NewGoods,         MenuEntry::GoodsUpkeep,
                                          MenuEntry::ParameterLists};

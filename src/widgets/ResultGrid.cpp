@@ -1,6 +1,7 @@
 #include "ResultGrid.h"
 
 #include "Database.h"
+#include "Dialogs.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -241,4 +242,54 @@ void LoadGrid(ResultGrid& grid, const std::function<Query()>& query)
     Query next = query(); // one that fails to prepare leaves the list
     grid.clearRecords();
     grid.load(std::move(next).read());
+}
+
+const ResultSet& GridResult(const ResultGrid& grid)
+{
+    static const ResultSet none;
+    const auto* model = qobject_cast<const ResultModel*>(grid.model());
+    return model ? model->result() : none;
+}
+
+QVariant GridValue(const ResultGrid& grid, int row, int column)
+{
+    const ResultSet& result = GridResult(grid);
+    if (row < 1 || row > result.recordCount() || column < 0 || column >= result.fieldCount())
+        return {};
+    return result.value(row - 1, column);
+}
+
+std::optional<qint64> CurrentKey(const ResultGrid& grid)
+{
+    const int row = grid.currentRow();
+    if (grid.cellText(row, 0).isEmpty())
+        return std::nullopt;
+    return GridValue(grid, row, 0).toLongLong();
+}
+
+QVariantList CurrentRecord(const ResultGrid& grid)
+{
+    const int row = grid.currentRow();
+    const ResultSet& result = GridResult(grid);
+    if (row < 1 || row > result.recordCount())
+        return {};
+    QVariantList values;
+    for (int field = 0; field < result.fieldCount(); ++field)
+        values << result.value(row - 1, field);
+    return values;
+}
+
+bool DeleteCurrentRecord(Dialogs& dialogs, QWidget* window, ResultGrid& grid,
+                         const std::function<void(qint64 key)>& remove)
+{
+    const std::optional<qint64> key = CurrentKey(grid);
+    if (!key) {
+        Notice(dialogs, window, QStringLiteral("没有可以删除的记录。"), NoticeTitle);
+        return false;
+    }
+    if (!Ask(dialogs, window, QStringLiteral("您确实要删除这条记录吗？"), NoticeTitle))
+        return false;
+    remove(*key);
+    grid.removeRow(grid.currentRow());
+    return true;
 }

@@ -6,6 +6,9 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
+#include <optional>
+
+class Dialogs;
 
 // Shows a ResultSet as it is: cell text is made only when a cell is drawn, so a large
 // result costs no more than the ResultSet itself.
@@ -58,7 +61,7 @@ public:
     // Rewrites one record row from oneRow, that record read again with the same fields,
     // without reading the others; the current row stays. An empty oneRow (the record is
     // gone) takes the row out as removeRow does. Row 0 and rows outside the records are
-    // ignored; oneRow of other fields or of several records throws DbError.
+    // ignored; oneRow of other fields or of several records throws ProgrammingError.
     void replaceRow(int row, const ResultSet& oneRow);
 
 signals:
@@ -84,3 +87,18 @@ void LoadGrid(ResultGrid& grid, ResultSet result);
 // fails while reading leaves the old header over one blank row. Either way the DbError
 // goes on to the caller, which shows the engine's text.
 void LoadGrid(ResultGrid& grid, const std::function<Query()>& query);
+
+// The records grid holds, less those deleted from it since it was filled.
+const ResultSet& GridResult(const ResultGrid& grid);
+// The value under a cell of a record row; null for row 0, the blank row and outside the grid.
+QVariant GridValue(const ResultGrid& grid, int row, int column);
+// The row key in the first cell of the current row; none when the row holds no record.
+std::optional<qint64> CurrentKey(const ResultGrid& grid);
+// The values of the current row's record, field by field; none for the blank row.
+QVariantList CurrentRecord(const ResultGrid& grid);
+
+// Deletes the record of the current row as every list does: a row without a record is
+// reported, the operator is asked, remove(key) deletes it from the data file and the row
+// leaves the grid without a re-load. True when it was deleted.
+bool DeleteCurrentRecord(Dialogs& dialogs, QWidget* window, ResultGrid& grid,
+                         const std::function<void(qint64 key)>& remove);

@@ -3,14 +3,9 @@
 #include "AppContext.h"
 #include "Guard.h"
 
-StartupOutcome OpenDatabase(AppContext& ctx, const StartupSteps& steps)
+StartupOutcome RunStartup(AppContext& ctx, const StartupSteps& steps)
 {
-    const bool opened = Guarded(*ctx.dialogs, nullptr, [&] {
-        ctx.openDataFolder();
-        if (steps.fillSortOptions)
-            steps.fillSortOptions();
-    });
-    if (!opened)
+    if (!Guarded(*ctx.dialogs, nullptr, [&] { ctx.openDataFolder(); }))
         return StartupOutcome::Failed;
     return steps.signIn(ctx) ? StartupOutcome::SignedIn : StartupOutcome::LoginLeft;
 }

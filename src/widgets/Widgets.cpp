@@ -14,13 +14,15 @@
 
 QStringList FontFamiliesFor(const QString& family, const QString& systemFamily)
 {
-    // Debian: fonts-arphic-ukai and fonts-arphic-uming.
+    // Debian: fonts-arphic-ukai, fonts-arphic-uming and fonts-wqy-microhei.
     static const QStringList kai = {QStringLiteral("隶书"), QStringLiteral("华文行楷"), QStringLiteral("方正舒体")};
     QStringList families{family};
     if (kai.contains(family))
         families << QStringLiteral("AR PL UKai CN");
     else if (family == u"宋体")
         families << QStringLiteral("AR PL UMing CN");
+    else if (family == u"华文彩云") // hollow strokes of a rounded hei: the nearest is a hei face
+        families << QStringLiteral("WenQuanYi Micro Hei");
     families << systemFamily;
     return families;
 }

@@ -17,7 +17,8 @@ struct AppContext;
 
 // The families a label with the named font asks for, in order: that font; where it is a
 // Windows face that Linux lacks, a Chinese face of the same kind that Debian ships (a kai
-// face for the calligraphic ones, a ming face for 宋体); then the system's own family.
+// face for the calligraphic ones, a ming face for 宋体, a hei face for 华文彩云); then the
+// system's own family.
 QStringList FontFamiliesFor(const QString& family, const QString& systemFamily);
 
 // A label named for tests, with an optional font family (asked for as FontFamiliesFor

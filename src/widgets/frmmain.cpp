@@ -157,14 +157,14 @@ void frmmain::RefreshOperatorDisplay()
     lblquanxian->setText(ctx_.session.isAdmin ? QStringLiteral("管理员") : QStringLiteral("操作员"));
 }
 
-QString frmmain::ClockText(const QDate& day)
+QString frmmain::clockText(const QDate& day)
 {
     return day.toString(QStringLiteral("yyyy年MM月dd日"));
 }
 
 void frmmain::tick()
 {
-    const QString text = ClockText(QDate::currentDate());
+    const QString text = clockText(QDate::currentDate());
     if (lbltime->text() != text)
         lbltime->setText(text);
 }

@@ -13,7 +13,7 @@ struct AppContext;
 
 // Opens one window modally over the main window.
 using WindowOpener = std::function<void(QWidget* parent)>;
-// Openers by menu entry name (MenuEntry); the layers above core supply them.
+// Openers by menu entry name (MenuEntry); the layers above the widgets supply them.
 using WindowOpeners = std::map<QString, WindowOpener>;
 
 // The main window: the menu every screen is opened from, the status line and the clock.
@@ -22,13 +22,14 @@ class frmmain : public QMainWindow {
 public:
     frmmain(AppContext& ctx, WindowOpeners openers, QWidget* parent = nullptr);
 
-    // Menu gating and status line from the session.
+    // Menu gating and status line from the session. Keeps the name the shop's routine has
+    // always had, the one member not in the others' case.
     void RefreshOperatorDisplay();
     QAction* entry(const QString& name) const;
     // Every entry name of the menu, separators left out.
     QStringList entryNames() const;
 
-    static QString ClockText(const QDate& day);
+    static QString clockText(const QDate& day);
 
 private:
     void buildMenu();

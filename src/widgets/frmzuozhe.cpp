@@ -20,7 +20,7 @@ frmzuozhe::frmzuozhe(AppContext& ctx, QWidget* parent) : QDialog(parent)
     home->addWidget(NamedLabel(this, "Label2", "主页:", song, 14));
     LinkLabel* Label1 = HomePageLink(this, ctx, QStringLiteral("Label1"), QStringLiteral("blue"));
     QFont font = Label1->font();
-    font.setFamilies({song});
+    font.setFamilies(FontFamiliesFor(song, font.family()));
     font.setPointSize(14);
     Label1->setFont(font);
     home->addWidget(Label1);

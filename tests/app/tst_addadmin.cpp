@@ -2,10 +2,10 @@
 #include "Operators.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "SetupProgram.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,28 +17,13 @@ QByteArray bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Run {
-    int exitCode;
-    QString output;
-};
-
-Run setup(const QString& folder, const QStringList& args, const QByteArray& input)
-{
-    QProcess p;
-    p.start(QStringLiteral(SETUP_PROGRAM), QStringList{"--folder", folder} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
-
 // A demo shop whose administrator "admin" has the password "pw".
 struct Shop {
     QTemporaryDir dir;
     Shop() { CreateInstallation(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), true); }
     QString dataFile() const { return QDir(dir.path()).filePath(Settings::dataFileName()); }
     QString settingsFile() const { return QDir(dir.path()).filePath(Settings::fileName()); }
-    Database open() const { return OpenDataFile(dataFile(), Settings::load(settingsFile()).databasePassword); }
+    Database open() const { return OpenDataFile(dataFile(), Settings::loadRequiringPassword(settingsFile()).databasePassword); }
 };
 
 } // namespace
@@ -68,7 +53,7 @@ void tst_addadmin::addsAnAdministrator()
     QFETCH(QByteArray, input);
     Shop shop;
     const QByteArray settings = bytes(shop.settingsFile());
-    const Run run = setup(shop.dir.path(), args, input);
+    const SetupRun run = RunSetup(shop.dir.path(), args, input);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.output.contains("已添加管理员 boss"), qPrintable(run.output));
     QVERIFY(!run.output.contains("新密码"));
@@ -101,6 +86,8 @@ void tst_addadmin::refuses_data()
                                     << true << "密码不能为空" << false;
     QTest::newRow("name too long") << QStringList{"--add-admin", QString(21, u'a'), "--password-stdin"} << pw << true
                                    << "1 到 20 个字符" << false;
+    QTest::newRow("name too long, password to be typed") << QStringList{"--add-admin", QString(21, u'a')} << pw + pw
+                                                         << true << "1 到 20 个字符" << false;
     QTest::newRow("no installation") << QStringList{"--add-admin", "boss"} << pw + pw << false << "不存在" << false;
 }
 
@@ -115,7 +102,7 @@ void tst_addadmin::refuses()
     Shop shop;
     const QString folder = installed ? shop.dir.path() : empty.path();
     const QByteArray data = bytes(shop.dataFile());
-    const Run run = setup(folder, args, input);
+    const SetupRun run = RunSetup(folder, args, input);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(reason), qPrintable(run.output));
     QCOMPARE(run.output.contains("管理员密码: "), asked);

@@ -40,7 +40,7 @@ void tst_convertformat::conversion()
 {
     QTemporaryDir dir;
     const QString data = CopyFixture(QStringLiteral("sqlcipher3-shop/raw"), dir.path());
-    const QString key = Settings::load(dir.filePath(Settings::fileName())).databasePassword;
+    const QString key = Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
     const QStringList before = contents(OpenDataFile(data, key));
     const QByteArray oldBytes = FileBytes(data);
     if (CipherMajorVersion() < 4) {

@@ -128,7 +128,7 @@ void tst_frmxinjian::makesTheShop()
     for (const QString& file : {ini, QDir(start.empty.path()).filePath(Settings::dataFileName())})
         QCOMPARE(QFile::permissions(file) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
                  QFile::Permissions());
-    const Settings settings = Settings::load(ini);
+    const Settings settings = Settings::loadRequiringPassword(ini);
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(settings.databasePassword).hasMatch());
     const Database db = OpenDataFile(QDir(start.empty.path()).filePath(Settings::dataFileName()),
                                      settings.databasePassword);

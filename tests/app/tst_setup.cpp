@@ -2,10 +2,10 @@
 #include "Md5Hex.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "SetupProgram.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,31 +22,14 @@ private slots:
     void killedSetupLeavesNoHalfInstallation();
     void withoutFolderUsesTheShopsFolder_data();
     void withoutFolderUsesTheShopsFolder();
-
-private:
-    struct Run {
-        int exitCode;
-        QString output;
-    };
-    static Run setup(const QString& folder, const QStringList& args, const QByteArray& input);
 };
-
-tst_setup::Run tst_setup::setup(const QString& folder, const QStringList& args, const QByteArray& input)
-{
-    QProcess p;
-    p.start(QStringLiteral(SETUP_PROGRAM), QStringList{"--folder", folder} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
 
 void tst_setup::makesAnInstallationThatOpens()
 {
     QTemporaryDir dir;
-    const Run run = setup(dir.path(), {"--admin", "店长", "--password-stdin"}, "  开店 1 \n");
+    const SetupRun run = RunSetup(dir.path(), {"--admin", "店长", "--password-stdin"}, "  开店 1 \n");
     QCOMPARE(run.exitCode, 0);
-    const Settings settings = Settings::load(QDir(dir.path()).filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(QDir(dir.path()).filePath(Settings::fileName()));
     QVERIFY(!run.output.contains(settings.databasePassword));
     const Database db = OpenDataFile(QDir(dir.path()).filePath(Settings::dataFileName()), settings.databasePassword);
     const ResultSet admins = db.query(QStringLiteral("select * from admin"));
@@ -60,8 +43,8 @@ void tst_setup::makesAnInstallationThatOpens()
 void tst_setup::demoShopIsConsistent()
 {
     QTemporaryDir dir;
-    QCOMPARE(setup(dir.path(), {"--admin", "admin", "--password-stdin", "--demo"}, "pw\n").exitCode, 0);
-    const Settings settings = Settings::load(QDir(dir.path()).filePath(Settings::fileName()));
+    QCOMPARE(RunSetup(dir.path(), {"--admin", "admin", "--password-stdin", "--demo"}, "pw\n").exitCode, 0);
+    const Settings settings = Settings::loadRequiringPassword(QDir(dir.path()).filePath(Settings::fileName()));
     const Database db = OpenDataFile(QDir(dir.path()).filePath(Settings::dataFileName()), settings.databasePassword);
     const ResultSet goods = db.query(QStringLiteral("select hNo, hNum, hRukujia, jiecun from Huopin"));
     QCOMPARE(goods.recordCount(), 12);
@@ -122,9 +105,11 @@ void tst_setup::refuses_data()
     QTest::newRow("empty password") << admin << QByteArray("  \n") << QStringList{} << "密码不能为空";
     QTest::newRow("name too long") << QStringList{"--admin", QString(21, u'a'), "--password-stdin"}
                                    << QByteArray("pw\n") << QStringList{} << "1 到 20 个字符";
+    QTest::newRow("name too long, password to be typed") << QStringList{"--admin", QString(21, u'a')}
+                                                         << QByteArray("pw\npw\n") << QStringList{} << "1 到 20 个字符";
 }
 
-// Nothing in the folder is changed, and no data file appears.
+// Nothing in the folder is changed, no data file appears, and no password was asked for.
 void tst_setup::refuses()
 {
     QFETCH(QStringList, args);
@@ -135,9 +120,10 @@ void tst_setup::refuses()
     const QDir folder(dir.path());
     for (const QString& name : existing)
         writeFile(folder.filePath(name), contentOf(name));
-    const Run run = setup(dir.path(), args, input);
+    const SetupRun run = RunSetup(dir.path(), args, input);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains(reason), qPrintable(run.output));
+    QVERIFY2(!run.output.contains("管理员密码: "), qPrintable(run.output));
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), existing);
     for (const QString& name : existing)
         QCOMPARE(readFile(folder.filePath(name)), contentOf(name));
@@ -178,7 +164,7 @@ void tst_setup::killedSetupLeavesNoHalfInstallation()
         QCOMPARE(readFile(ini), settingsBefore);
 
     CreateInstallation(dir.path(), "店长", "second", false);
-    const Settings settings = Settings::load(ini);
+    const Settings settings = Settings::loadRequiringPassword(ini);
     const QString homePage = settingsBefore.isEmpty() ? Settings::defaults().homePageAddress
                                                       : QStringLiteral("https://shop.example/");
     QCOMPARE(settings.homePageAddress, homePage);
@@ -222,7 +208,7 @@ void tst_setup::withoutFolderUsesTheShopsFolder()
     };
     QCOMPARE(run({"--admin", "boss", "--password-stdin"}, "pw\n"), 0);
     QCOMPARE(run({"--add-admin", "second", "--password-stdin"}, "pw2\n"), 0);
-    const Settings settings = Settings::load(QDir(shop).filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(QDir(shop).filePath(Settings::fileName()));
     const Database db = OpenDataFile(QDir(shop).filePath(Settings::dataFileName()), settings.databasePassword);
     QCOMPARE(db.query(QStringLiteral("select count(*) from admin")).value(0, 0).toInt(), 2);
     if (portable) {

@@ -124,7 +124,7 @@ void tst_database::resultSetKeepsAliasesNullsAndCount()
     QCOMPARE(rs.value(0, 2).toDouble(), 12.5);
     QVERIFY(rs.value(1, 1).isNull());
     QCOMPARE(rs.text(1, QStringLiteral("hName")), QString());
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.value(0, QStringLiteral("nosuch")));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, rs.value(0, QStringLiteral("nosuch")));
     QCOMPARE(db_->query(QStringLiteral("select * from Huopin where hNo = 'none'")).recordCount(), 0);
 }
 

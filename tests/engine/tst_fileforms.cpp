@@ -29,7 +29,7 @@ const QString hexKey = QStringLiteral("00112233445566778899aabbccddeeff001122334
 
 QString keyOf(const QTemporaryDir& dir)
 {
-    return Settings::load(dir.filePath(Settings::fileName())).databasePassword;
+    return Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
 }
 
 QVariant scalar(const Database& db, const QString& sql)

@@ -1,5 +1,4 @@
 #include "GoodsQueries.h"
-#include "SortOptions.h"
 #include "TestShop.h"
 
 #include <QTest>
@@ -41,7 +40,6 @@ QString hostilePattern()
 
 void tst_like::initTestCase()
 {
-    FillSortOptions();
     shop_ = std::make_unique<TestShop>();
 }
 

@@ -1,4 +1,4 @@
-#include "DbError.h"
+#include "Failure.h"
 #include "ResultSet.h"
 
 #include <QTest>
@@ -144,9 +144,9 @@ void tst_resultset::replaceRecordRefusesOtherShapes()
     ResultSet twoFields(QStringList{QStringLiteral("a"), QStringLiteral("b")});
     twoFields.append(1.0);
     twoFields.append(2.0);
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.replaceRecord(0, twoFields));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.replaceRecord(0, oneField({})));
-    QVERIFY_THROWS_EXCEPTION(DbError, rs.replaceRecord(0, oneField({3.0, 4.0})));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, rs.replaceRecord(0, twoFields));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, rs.replaceRecord(0, oneField({})));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, rs.replaceRecord(0, oneField({3.0, 4.0})));
     compare(rs, {1.5, 2.5});
 }
 

@@ -1,6 +1,5 @@
 #include "GoodsQueries.h"
 #include "PurchaseBooking.h"
-#include "SortOptions.h"
 #include "WindowDriver.h"
 #include "frmaddhuo.h"
 #include "frmxiaoshou.h"
@@ -35,13 +34,7 @@ struct Entry {
 
     Entry()
     {
-        Database& db = d.shop.db();
-        for (const char* name : {"女装", "男装"})
-            db.exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
-        for (const char* name : {"条", "件"})
-            db.exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
-        for (const char* name : {"溪禾", "北屿", "跃岭"})
-            db.exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
+        d.shop.addListValues({"女装", "男装"}, {"条", "件"}, {"溪禾", "北屿", "跃岭"});
         d.shop.addGoods("OLD01", 10, 20);
         d.open();
     }
@@ -76,11 +69,7 @@ struct Entry {
 class tst_frmaddhuo : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        PinTestLocale();
-        FillSortOptions();
-    }
+    void initTestCase() { PinTestLocale(); }
 
     void openingState();
     void enterOrder_data();

@@ -1,5 +1,5 @@
+#include "GridReaders.h"
 #include "ResultGrid.h"
-#include "SortOptions.h"
 #include "WindowDriver.h"
 #include "frmchahuo.h"
 
@@ -91,11 +91,7 @@ void tst_frmchahuo::cleanup()
 
 QStringList tst_frmchahuo::listed() const
 {
-    QStringList out;
-    for (int r = 1; r < grid()->rows(); ++r)
-        if (!grid()->cellText(r, 0).isEmpty())
-            out << grid()->cellText(r, noColumn);
-    return out;
+    return RecordColumn(*grid(), noColumn);
 }
 
 void tst_frmchahuo::openingState()

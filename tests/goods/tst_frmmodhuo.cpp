@@ -1,5 +1,5 @@
-#include "GoodsQueries.h"
-#include "ResultGrid.h"
+#include "Database.h"
+#include "DisplayText.h"
 #include "WindowDriver.h"
 #include "frmmodhuo.h"
 
@@ -22,34 +22,25 @@ QStringList items(const QComboBox* box)
     return out;
 }
 
-// A shop of three goods, the maintenance list over it, and the editor opened on one of
-// the list's rows as the list opens it.
+// A shop of three goods and the editor opened on one of them as the upkeep list
+// opens it.
 struct Editor {
     WindowDriver<frmmodhuo> d;
-    ResultGrid list;
     qint64 a01 = 0;
     qint64 b02 = 0;
 
     Editor()
     {
-        for (const char* name : {"男装", "女装"})
-            d.shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
-        d.shop.db().exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
-        for (const char* name : {"北屿", "跃岭", "溪禾"})
-            d.shop.db().exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
+        d.shop.addListValues({"男装", "女装"}, {"件"}, {"北屿", "跃岭", "溪禾"});
         a01 = d.shop.addGoods("A01", 10, 12.5, QStringLiteral("纯棉T恤"));
         b02 = d.shop.addGoods("B02", 3, 99, QStringLiteral("外套"));
         d.shop.db().exec(QStringLiteral("insert into Huopin (hNo) values ('BARE')"));
     }
 
-    // Opens the editor with the list's current row on number (the blank row when empty).
+    // Opens the editor on the goods number picked in the list (empty: the list's blank row).
     frmmodhuo& open(const QString& number = QStringLiteral("A01"))
     {
-        LoadGrid(list, number.isEmpty() ? EmptyGoods(d.shop.db()) : AllGoods(d.shop.db()));
-        for (int r = 1; r < list.rows(); ++r)
-            if (list.cellText(r, 2) == number)
-                list.setCurrentRow(r);
-        frmmodhuo& window = d.open(list);
+        frmmodhuo& window = d.open(number);
         settle();
         return window;
     }
@@ -152,11 +143,8 @@ void tst_frmmodhuo::openingShowsPickedGoods()
 void tst_frmmodhuo::openingOnGoodsGoneMeanwhile()
 {
     Editor e;
-    LoadGrid(e.list, AllGoods(e.d.shop.db()));
-    e.list.setCurrentRow(2); // B02
     e.d.shop.db().exec(QStringLiteral("delete from Huopin where hNo = 'B02'"));
-    e.d.open(e.list);
-    Editor::settle();
+    e.open(QStringLiteral("B02"));
 
     QCOMPARE(e.d.shop.dialogs.texts(), QStringList{"没有找到记录，请重新查找。"});
     QCOMPARE(e.d.shop.dialogs.shown[0].title, QStringLiteral("提示信息"));

@@ -1,3 +1,5 @@
+#include "GridReaders.h"
+#include "ModalWindows.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmmodhuo.h"
@@ -6,7 +8,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int nameColumn = 3; // 货品名称
 
 enum Option { ByNo, ByCategory, ByBrand, ByName, BySpec, ByPrice };
 
-// The maintenance list over a small shop whose goods differ in every searched column.
+// The upkeep list over a small shop whose goods differ in every searched column.
 struct List {
     WindowDriver<frmxiugai> d;
 
@@ -38,29 +39,10 @@ struct List {
     }
 
     ResultGrid* grid() { return d.get<ResultGrid>("Grid1"); }
-    QStringList listed()
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            if (!grid()->cellText(r, 0).isEmpty())
-                out << grid()->cellText(r, noColumn);
-        return out;
-    }
-    int rowOf(const QString& no)
-    {
-        for (int r = 1; r < grid()->rows(); ++r)
-            if (grid()->cellText(r, noColumn) == no)
-                return r;
-        return -1;
-    }
+    QStringList listed() { return RecordColumn(*grid(), noColumn); }
+    int rowOf(const QString& no) { return GridRowOf(*grid(), noColumn, no); }
     void pick(const QString& no) { grid()->setCurrentRow(rowOf(no)); }
-    QStringList row(int r)
-    {
-        QStringList out;
-        for (int c = 0; c < grid()->columns(); ++c)
-            out << grid()->cellText(r, c);
-        return out;
-    }
+    QStringList row(int r) { return GridRowCells(*grid(), r); }
     int goods() { return d.shop.scalar(QStringLiteral("select count(*) from Huopin")).toInt(); }
 };
 
@@ -76,19 +58,12 @@ template <class T> T* in(frmmodhuo& editor, const char* name)
 // it; the list's handler then goes on. Does nothing when no editor opens.
 void whenEditorOpens(const std::function<void(frmmodhuo&)>& act)
 {
-    QTimer::singleShot(0, [act] {
-        frmmodhuo* editor = nullptr;
-        const bool opened = QTest::qWaitFor(
-            [&] {
-                editor = qobject_cast<frmmodhuo*>(QApplication::activeModalWidget());
-                return editor && editor->isVisible();
-            },
-            2000);
+    WhenModalOpens<frmmodhuo>([act](frmmodhuo& editor) {
         // Its find of the picked goods comes first.
-        if (!opened || !QTest::qWaitFor([&] { return !in<QLineEdit>(*editor, "txtCha")->text().isEmpty(); }, 2000))
+        if (!QTest::qWaitFor([&] { return !in<QLineEdit>(editor, "txtCha")->text().isEmpty(); }, 2000))
             return;
-        act(*editor);
-        editor->close();
+        act(editor);
+        editor.close();
     });
 }
 

@@ -43,7 +43,7 @@ void tst_backupforms::backupAndRestoreKeepTheForm()
     QString key = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
     if (older) {
         CopyFixture(QStringLiteral("sqlcipher3-shop/raw"), dir.path());
-        key = Settings::load(dir.filePath(Settings::fileName())).databasePassword;
+        key = Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
     } else {
         Database db = Database::create(file, key);
         CreateSchema(db);

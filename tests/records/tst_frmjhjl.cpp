@@ -1,3 +1,4 @@
+#include "GridReaders.h"
 #include "RecordsFixture.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -12,13 +13,7 @@ struct Purchases : WindowDriver<frmjhjl> {
     explicit Purchases(bool admin = true) { shop.ctx.session = {QStringLiteral("admin"), admin}; }
 
     ResultGrid* grid() { return get<ResultGrid>(QStringLiteral("Grid1")); }
-    QStringList column(int c)
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            out << grid()->cellText(r, c);
-        return out;
-    }
+    QStringList column(int c) { return GridColumn(*grid(), c); }
     void pick(QDate day) { get<QDateEdit>(QStringLiteral("dt"))->setDate(day); }
 };
 

@@ -23,7 +23,7 @@ struct Detail {
         records.open();
         auto* grid = records.get<ResultGrid>(QStringLiteral("Grid1"));
         grid->setCurrentRow(row);
-        view = std::make_unique<frmlookxs>(records.shop.ctx, *grid, &records.window());
+        view = std::make_unique<frmlookxs>(records.shop.ctx, CurrentRecord(*grid), &records.window());
         view->show();
     }
     template <class T = QLineEdit>

@@ -1,4 +1,6 @@
+#include "GridReaders.h"
 #include "HtmlExport.h"
+#include "ModalWindows.h"
 #include "RecordsFixture.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -11,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -32,13 +33,7 @@ struct Records : WindowDriver<frmxsjl> {
     explicit Records(bool admin = true) { shop.ctx.session = {QStringLiteral("admin"), admin}; }
 
     ResultGrid* grid() { return get<ResultGrid>(QStringLiteral("Grid1")); }
-    QStringList column(int c)
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            out << grid()->cellText(r, c);
-        return out;
-    }
+    QStringList column(int c) { return GridColumn(*grid(), c); }
     QStringList ids() { return column(0); }
     QString label(const char* name) { return get<QLabel>(QString::fromLatin1(name))->text(); }
     QStringList totals() { return {label("lblrecord"), label("lbllirun")}; }
@@ -405,7 +400,7 @@ void tst_frmxsjl::exportDialogAndMessages()
     const FileDialogSpec spec = dialogs.fileDialogs[0];
     QCOMPARE(spec.title, QStringLiteral("输出HTML文件至"));
     QCOMPARE(spec.folder, QDir(d.shop.folder()).filePath("Export.html"));
-    QCOMPARE(spec.filter, QStringLiteral("Export Files (*.html)"));
+    QCOMPARE(spec.filter, QStringLiteral("Export Files(*.html)"));
     QCOMPARE(spec.defaultSuffix, QStringLiteral("htm"));
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].text, QStringLiteral("转成HTML文件成功!"));
@@ -565,13 +560,12 @@ void tst_frmxsjl::clickOpensDetail()
             AddSale(d.shop, march(1), "A001", 1.0);
         d.open();
         QString shown = QStringLiteral("nothing");
-        QTimer::singleShot(0, [&] {
-            QWidget* view = QApplication::activeModalWidget();
-            if (view && view->objectName() == QStringLiteral("frmlookxs")) {
-                shown = view->findChild<QLineEdit*>(QStringLiteral("txt(0)"))->text();
-                view->close();
-            }
-        });
+        WhenModalOpens<QWidget>(
+            [&](QWidget& view) {
+                shown = view.findChild<QLineEdit*>(QStringLiteral("txt(0)"))->text();
+                view.close();
+            },
+            QStringLiteral("frmlookxs"));
         const QRect cell = d.grid()->visualRect(d.grid()->model()->index(0, 2));
         QTest::mouseClick(d.grid()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(shown, withRecord ? QStringLiteral("1") : QString());

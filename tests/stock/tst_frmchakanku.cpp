@@ -1,10 +1,10 @@
+#include "GridReaders.h"
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmchakanku.h"
 
-#include <QApplication>
-#include <QTimer>
 
 namespace {
 
@@ -18,13 +18,7 @@ struct StockView : WindowDriver<frmchakanku> {
             shop.addGoods(QString::fromUtf8(no), 4, 2.5);
     }
     ResultGrid* grid() { return get<ResultGrid>("Grid1"); }
-    QStringList listed()
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            out << grid()->cellText(r, noColumn);
-        return out;
-    }
+    QStringList listed() { return GridColumn(*grid(), noColumn); }
     void search(const QString& text)
     {
         box("txtcha")->setText(text);
@@ -90,20 +84,9 @@ void tst_frmchakanku::valueShownAsStored()
 void tst_frmchakanku::menuOpensWindow()
 {
     StockView v;
-    QString opened;
-    int listed = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        opened = w->objectName();
-        if (auto* grid = w->findChild<ResultGrid*>("Grid1"))
-            listed = grid->rows() - 1;
-        w->close();
-    });
-    ShopWindows(v.shop.ctx).at(MenuEntry::StockView)(nullptr);
-    QCOMPARE(opened, QStringLiteral("frmchakanku"));
-    QCOMPARE(listed, int(everyGoods.size()));
+    const OpenedWindow opened = OpenFromMenu(v.shop.ctx, MenuEntry::StockView);
+    QCOMPARE(opened.name, QStringLiteral("frmchakanku"));
+    QCOMPARE(opened.listed, int(everyGoods.size()));
 }
 
 void tst_frmchakanku::search_data()

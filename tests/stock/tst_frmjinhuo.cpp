@@ -99,12 +99,7 @@ void tst_frmjinhuo::openingState()
     WindowDriver<frmjinhuo> d;
     TestShop& shop = d.shop;
     // Inserted out of alphabetical order: the lists keep the table's order.
-    for (const char* name : {"Z类", "A类", "M类"})
-        shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
-    for (const char* name : {"条", "件"})
-        shop.db().exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
-    for (const char* name : {"北屿", "跃岭", "溪禾"})
-        shop.db().exec(QStringLiteral("insert into pinpai (pinpai) values (?)"), {QString::fromUtf8(name)});
+    shop.addListValues({"Z类", "A类", "M类"}, {"条", "件"}, {"北屿", "跃岭", "溪禾"});
     frmjinhuo& window = d.open();
 
     QCOMPARE(window.windowTitle(), QStringLiteral("进货单"));
@@ -134,7 +129,7 @@ void tst_frmjinhuo::listFailureStillOpens()
 {
     WindowDriver<frmjinhuo> d;
     TestShop& shop = d.shop;
-    shop.db().exec(QStringLiteral("insert into leibie (leibie) values ('男装')"));
+    shop.addListValues({"男装"});
     shop.db().exec(QStringLiteral("drop table pinpai"));
     frmjinhuo& window = d.open();
 

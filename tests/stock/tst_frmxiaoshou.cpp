@@ -1,3 +1,5 @@
+#include "GridReaders.h"
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "ResultGrid.h"
 #include "WindowDriver.h"
@@ -7,7 +9,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -39,13 +40,7 @@ struct Sale : WindowDriver<frmxiaoshou> {
     }
     ResultGrid* grid() { return get<ResultGrid>("Grid1"); }
     // The goods numbers listed, top down.
-    QStringList listed()
-    {
-        QStringList out;
-        for (int r = 1; r < grid()->rows(); ++r)
-            out << grid()->cellText(r, noColumn);
-        return out;
-    }
+    QStringList listed() { return GridColumn(*grid(), noColumn); }
     void clickRow(int row)
     {
         const QPoint at = grid()->visualRect(grid()->model()->index(row - 1, noColumn)).center();
@@ -143,10 +138,7 @@ void tst_frmxiaoshou::openingState()
     const QDate before = QDate::currentDate();
     Sale s;
     // Inserted out of alphabetical order: the lists keep the table's order.
-    for (const char* name : {"Z类", "A类"})
-        s.shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QString::fromUtf8(name)});
-    for (const char* name : {"条", "件"})
-        s.shop.db().exec(QStringLiteral("insert into danwei (danwei) values (?)"), {QString::fromUtf8(name)});
+    s.shop.addListValues({"Z类", "A类"}, {"条", "件"});
     s.shop.addGoods("NZ002", 1, 1);
     s.shop.addGoods("AB001", 1, 1);
     s.shop.addGoods("NZ001", 1, 1);
@@ -216,20 +208,9 @@ void tst_frmxiaoshou::menuOpensWindow()
 {
     Sale s(false);
     s.shop.addGoods("NZ001", 1, 1);
-    QString opened;
-    int listed = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
-        opened = w->objectName();
-        if (auto* grid = w->findChild<ResultGrid*>("Grid1"))
-            listed = grid->rows() - 1;
-        w->close();
-    });
-    ShopWindows(s.shop.ctx).at(MenuEntry::Sales)(nullptr);
-    QCOMPARE(opened, QStringLiteral("frmxiaoshou"));
-    QCOMPARE(listed, 1);
+    const OpenedWindow opened = OpenFromMenu(s.shop.ctx, MenuEntry::Sales);
+    QCOMPARE(opened.name, QStringLiteral("frmxiaoshou"));
+    QCOMPARE(opened.listed, 1);
 }
 
 void tst_frmxiaoshou::lookupFillsFields_data()
@@ -769,7 +750,7 @@ void tst_frmxiaoshou::textsStoredLiterally()
 void tst_frmxiaoshou::clearKeepsResultsAndLists()
 {
     Sale s;
-    s.shop.db().exec(QStringLiteral("insert into leibie (leibie) values ('男装')"));
+    s.shop.addListValues({"男装"});
     s.shop.addGoods("NZ001", 10, 12.5);
     s.open();
     s.fill("NZ001", "20", "3");

@@ -3,7 +3,7 @@
 #include "Installation.h"
 #include "Locale.h"
 #include "Operators.h"
-#include "SortOptions.h"
+#include "ParameterLists.h"
 
 #include <QCoreApplication>
 #include <stdexcept>
@@ -17,12 +17,29 @@ TestShop::TestShop(bool demo)
     ctx.openDataFolder();
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
-    FillSortOptions();
+}
+
+void TestShop::signIn(const QString& name)
+{
+    const ResultSet rs = db().query(QStringLiteral("select ID, isguanli from admin where caozuoyuan = ?"), {name});
+    if (rs.isEmpty())
+        throw std::runtime_error("no such operator");
+    ctx.session = {name, rs.value(0, 1).toBool(), rs.value(0, 0).toLongLong()};
 }
 
 void TestShop::addOperator(const QString& name, const QString& password, bool admin)
 {
     AddOperator(db(), name, password, admin);
+}
+
+void TestShop::addListValues(const QStringList& categories, const QStringList& units, const QStringList& brands)
+{
+    for (const QString& value : categories)
+        AddParameterValue(db(), ParameterList::Category, value);
+    for (const QString& value : units)
+        AddParameterValue(db(), ParameterList::Unit, value);
+    for (const QString& value : brands)
+        AddParameterValue(db(), ParameterList::Brand, value);
 }
 
 qint64 TestShop::addGoods(const QString& no, double num, double price, const QString& name)

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 // A fresh installation in a temporary folder, opened as the program opens it (settings,
-// shared connection, sort options), with scripted dialogs and a fake launcher. The
+// shared connection), with scripted dialogs and a fake launcher. The
 // administrator is "admin" with password "pw".
 class TestShop {
 public:
@@ -15,8 +15,13 @@ public:
     QString folder() const { return dir_.path(); }
     Database& db() { return ctx.database(); }
 
+    // Signs the operator of that name in without a password: the session a sign-in gives.
+    void signIn(const QString& name);
     // Adds an operator with the given password, as the program does.
     void addOperator(const QString& name, const QString& password, bool admin);
+    // Adds the values to the three parameter lists, each list in the order given, as the
+    // parameter window adds them.
+    void addListValues(const QStringList& categories, const QStringList& units = {}, const QStringList& brands = {});
     // Adds a goods row; returns its ID.
     qint64 addGoods(const QString& no, double num, double price, const QString& name = QStringLiteral("T恤"));
     // The first value of a statement's first row, for checking what was stored.

@@ -97,6 +97,8 @@ void tst_frmlogin::signIn()
     QCOMPARE(f.window().isVisible(), !succeeds);
     QCOMPARE(f.shop.ctx.session.operatorName, succeeds ? name : QString());
     QCOMPARE(f.shop.ctx.session.isAdmin, admin);
+    const QVariant key = f.shop.scalar(QStringLiteral("select ID from admin where caozuoyuan = ?"), {name});
+    QCOMPARE(f.shop.ctx.session.operatorId, succeeds ? key.toLongLong() : 0);
 }
 
 void tst_frmlogin::failedSignInClearsPasswordOnly()

@@ -1,4 +1,6 @@
+#include "GridReaders.h"
 #include "Md5Hex.h"
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "Operators.h"
 #include "ResultGrid.h"
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 // User administration: the list, the input states, the add checks in their order, edit,
 // delete and its guard.
@@ -33,6 +34,8 @@ private slots:
     void clearingOwnFlagKeepsTheSignInsRights();
     void deleteOperator_data();
     void deleteOperator();
+    void deleteAfterRenamesGoesByTheAccount_data();
+    void deleteAfterRenamesGoesByTheAccount();
     void failedAddStoresNothing();
     void failedDeleteKeepsRow();
     void failedListLeavesWindowUsable();
@@ -53,27 +56,24 @@ struct Users : WindowDriver<frmuser> {
     Users()
     {
         shop.addOperator(QStringLiteral("店员"), QStringLiteral("中文密码"), false);
-        shop.ctx.session = {QStringLiteral("admin"), true};
+        shop.signIn(QStringLiteral("admin"));
         open();
     }
     ResultGrid* grid() { return get<ResultGrid>("Grid1"); }
     QCheckBox* flag() { return get<QCheckBox>("chkifguanli"); }
     // The grid as the operator sees it, header row first, a row a line.
-    QStringList gridLines()
-    {
-        QStringList lines;
-        for (int r = 0; r < grid()->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < grid()->columns(); ++c)
-                cells << grid()->cellText(r, c);
-            lines << cells.join(u'|');
-        }
-        return lines;
-    }
+    QStringList gridLines() { return GridLines(*grid()); }
     void clickRow(int row)
     {
         const QRect cell = grid()->visualRect(grid()->model()->index(row - 1, 1));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void rename(int row, const QString& name)
+    {
+        clickRow(row);
+        click("cmdedit");
+        retype("txtName", name);
+        click("cmdqueren");
     }
     bool boxesOpen(const QStringList& names)
     {
@@ -332,15 +332,13 @@ void tst_frmuser::clearingOwnFlagKeepsTheSignInsRights()
     main.RefreshOperatorDisplay();
     main.show();
     bool drove = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<frmuser*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdedit"), Qt::LeftButton);
-        window->findChild<QLineEdit*>("txtName")->setText(QStringLiteral("boss"));
-        window->findChild<QCheckBox*>("chkifguanli")->setChecked(false);
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdqueren"), Qt::LeftButton);
+    WhenModalOpens<frmuser>([&](frmuser& window) {
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdedit"), Qt::LeftButton);
+        window.findChild<QLineEdit*>("txtName")->setText(QStringLiteral("boss"));
+        window.findChild<QCheckBox*>("chkifguanli")->setChecked(false);
+        QTest::mouseClick(window.findChild<QPushButton*>("cmdqueren"), Qt::LeftButton);
         drove = true;
-        window->close();
+        window.close();
     });
     main.entry(MenuEntry::UserAdmin)->trigger();
     QVERIFY(drove);
@@ -386,6 +384,36 @@ void tst_frmuser::deleteOperator()
     QCOMPARE(d.stored(), stored);
     QCOMPARE(d.grid()->rows(), stored.size() + 1); // removed in place
     QCOMPARE(d.text("txtName"), row == 1 ? QStringLiteral("admin") : QStringLiteral("店员")); // boxes keep their text
+}
+
+void tst_frmuser::deleteAfterRenamesGoesByTheAccount_data()
+{
+    QTest::addColumn<QStringList>("renames"); // the names rows 1 and 2 get, in turn
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("the signed-in account renamed")
+        << QStringList{"boss", ""} << 1 << QStringList{Edited, "当前登陆用户不能删除!"} << QStringList{"boss*", "店员"};
+    QTest::newRow("another given the signed-in's old name")
+        << QStringList{"boss", "admin"} << 2 << QStringList{Edited, Edited, "您确实要删除用户[admin]吗？"}
+        << QStringList{"boss*"};
+}
+
+// The signed-in account is known by its key, whatever it or the others are called now.
+void tst_frmuser::deleteAfterRenamesGoesByTheAccount()
+{
+    QFETCH(QStringList, renames);
+    QFETCH(int, deleted);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, stored);
+    Users d;
+    for (int row = 1; row <= renames.size(); ++row)
+        if (!renames[row - 1].isEmpty())
+            d.rename(row, renames[row - 1]);
+    d.clickRow(deleted);
+    d.click("cmdDel");
+    QCOMPARE(d.shop.dialogs.texts(), texts);
+    QCOMPARE(d.stored(), stored);
 }
 
 void tst_frmuser::failedAddStoresNothing()

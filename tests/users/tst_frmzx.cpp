@@ -1,3 +1,4 @@
+#include "ModalWindows.h"
 #include "Openers.h"
 #include "WindowDriver.h"
 #include "frmmain.h"
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 // Switch user: the list, the checks of a switch, the new operator in the main window, and
 // the only other way out, ending the program.
@@ -44,7 +44,7 @@ struct Switch : WindowDriver<frmzx> {
     {
         shop.addOperator(QStringLiteral("店员"), QStringLiteral("中文密码"), false);
         shop.addOperator(QStringLiteral("boss"), QStringLiteral("bpw"), true);
-        shop.ctx.session = {QStringLiteral("admin"), true};
+        shop.signIn(QStringLiteral("admin"));
         shop.ctx.endProgram = [this] { ++ended; };
         open();
     }
@@ -141,6 +141,8 @@ void tst_frmzx::switchOperator()
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QCOMPARE(d.shop.ctx.session.operatorName, nowSignedIn);
     QCOMPARE(d.shop.ctx.session.isAdmin, nowAdmin);
+    QCOMPARE(d.shop.ctx.session.operatorId,
+             d.shop.scalar(QStringLiteral("select ID from admin where caozuoyuan = ?"), {nowSignedIn}).toLongLong());
     QCOMPARE(d.window().isVisible(), message != Switched);
     QCOMPARE(d.window().result(), message == Switched ? int(QDialog::Accepted) : int(QDialog::Rejected));
     if (message == Failed) {
@@ -243,13 +245,11 @@ void tst_frmzx::mainWindowFollowsTheNewOperator()
     main.RefreshOperatorDisplay();
     main.show();
     const auto switchTo = [&](const QString& name, const QString& password) {
-        QTimer::singleShot(0, [&, name, password] {
-            auto* window = qobject_cast<frmzx*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            auto* names = window->findChild<QListWidget*>("listyonghu");
+        WhenModalOpens<frmzx>([name, password](frmzx& window) {
+            auto* names = window.findChild<QListWidget*>("listyonghu");
             names->findItems(name, Qt::MatchExactly).first()->setSelected(true);
-            window->findChild<QLineEdit*>("txtmima")->setText(password);
-            QTest::mouseClick(window->findChild<QPushButton*>("cmdok"), Qt::LeftButton);
+            window.findChild<QLineEdit*>("txtmima")->setText(password);
+            QTest::mouseClick(window.findChild<QPushButton*>("cmdok"), Qt::LeftButton);
         });
         main.entry(MenuEntry::SwitchUser)->trigger();
     };

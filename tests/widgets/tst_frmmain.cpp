@@ -172,10 +172,10 @@ void tst_frmmain::clockShowsLeadingZeros()
 {
     QFETCH(QDate, day);
     QFETCH(QString, text);
-    QCOMPARE(frmmain::ClockText(day), text);
+    QCOMPARE(frmmain::clockText(day), text);
     TestShop shop;
     frmmain window(shop.ctx, {});
-    QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::ClockText(QDate::currentDate()));
+    QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::clockText(QDate::currentDate()));
 }
 
 void tst_frmmain::entriesOpenTheirWindows()

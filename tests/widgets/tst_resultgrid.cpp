@@ -1,5 +1,6 @@
 #include "Columns.h"
 #include "DbError.h"
+#include "GridReaders.h"
 #include "ResultGrid.h"
 #include "TestShop.h"
 
@@ -96,10 +97,7 @@ void tst_resultgrid::addThreeGoods()
 // The texts of one field from row 1 down.
 QStringList tst_resultgrid::column(int field) const
 {
-    QStringList out;
-    for (int r = 1; r < grid_->rows(); ++r)
-        out << grid_->cellText(r, field);
-    return out;
+    return GridColumn(*grid_, field);
 }
 
 void tst_resultgrid::emptyResultShowsHeaderAndBlankRow()
@@ -351,9 +349,9 @@ void tst_resultgrid::replaceRowRefusesOtherFields()
 {
     addThreeGoods();
     LoadGrid(*grid_, shop_->db().query(allGoods));
-    QVERIFY_THROWS_EXCEPTION(DbError, grid_->replaceRow(1, shop_->db().query(QStringLiteral("select hNo from Huopin "
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, grid_->replaceRow(1, shop_->db().query(QStringLiteral("select hNo from Huopin "
                                                                                             "where hNo = 'B2'"))));
-    QVERIFY_THROWS_EXCEPTION(DbError, grid_->replaceRow(1, shop_->db().query(allGoods)));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, grid_->replaceRow(1, shop_->db().query(allGoods)));
     QCOMPARE(column(noColumn), (QStringList{"A1", "B2", "C3"}));
 }
 

@@ -11,7 +11,7 @@ namespace {
 // A window with one box and one button whose handlers fail as the test asks.
 class Probe : public ShopDialog {
 public:
-    enum class Fault { None, Engine, Other };
+    enum class Fault { None, Engine, File, Other };
 
     explicit Probe(AppContext& ctx, bool escapeCloses = true)
         : ShopDialog(ctx, QStringLiteral("probe"), QStringLiteral("probe"), nullptr)
@@ -33,6 +33,8 @@ public:
         ++runs;
         if (fault == Fault::Engine)
             throw DbError(QStringLiteral("database is locked"));
+        if (fault == Fault::File)
+            throw FileError(QStringLiteral("无法写入文件 /media/u盘/Export.html\nNo space left on device"));
         if (fault == Fault::Other)
             throw std::runtime_error("bad allocation");
     }
@@ -70,6 +72,8 @@ void tst_shopdialog::failuresAreShownAndTheWindowGoesOn_data()
     QTest::addColumn<Probe::Fault>("fault");
     QTest::addColumn<QString>("shown");
     QTest::newRow("engine failure") << Probe::Fault::Engine << "database is locked";
+    QTest::newRow("file failure") << Probe::Fault::File
+                                  << "无法写入文件 /media/u盘/Export.html\nNo space left on device";
     QTest::newRow("other failure") << Probe::Fault::Other << "bad allocation";
 }
 

@@ -33,12 +33,12 @@ struct Outcome {
 Outcome start(AppContext& ctx, const QString& folder, bool signIn = true)
 {
     Outcome out;
-    const StartupSteps steps{[&] { out.steps << "sort"; }, [&](AppContext&) {
-                                 out.steps << "login";
-                                 return signIn;
-                             }};
+    const StartupSteps steps{[&](AppContext&) {
+        out.steps << "login";
+        return signIn;
+    }};
     ctx.folder = folder;
-    out.result = OpenDatabase(ctx, steps);
+    out.result = RunStartup(ctx, steps);
     return out;
 }
 
@@ -78,7 +78,7 @@ void tst_startup::failures()
     if (fault == u"no data file")
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
     if (fault == u"wrong password") {
-        Settings s = Settings::load(ini);
+        Settings s = Settings::loadRequiringPassword(ini);
         s.databasePassword = QStringLiteral("not-the-key");
         s.save(ini);
     }
@@ -147,7 +147,7 @@ void tst_startup::settingsTextWithComma()
     f.write("[General]\ndatabasePassword=" + shop.ctx.settings.databasePassword.toLatin1()
             + "\nmakerContact=QQ: 12345, \xe7\x94\xb5\xe8\xaf\x9d: 678\n");
     f.close();
-    QCOMPARE(Settings::load(ini).makerContact, QStringLiteral("QQ: 12345, 电话: 678"));
+    QCOMPARE(Settings::loadRequiringPassword(ini).makerContact, QStringLiteral("QQ: 12345, 电话: 678"));
 }
 
 void tst_startup::closedDatabaseIsAnEngineFailure()
@@ -167,7 +167,7 @@ void tst_startup::successRunsTheStepsInOrder()
     ctx.dialogs = &shop.dialogs;
     const Outcome out = start(ctx, shop.folder());
     QCOMPARE(out.result, StartupOutcome::SignedIn);
-    QCOMPARE(out.steps, (QStringList{"sort", "login"}));
+    QCOMPARE(out.steps, QStringList{"login"});
     QVERIFY(shop.dialogs.shown.isEmpty());
     QCOMPARE(ctx.database().query(QStringLiteral("select caozuoyuan from admin")).value(0, 0).toString(),
              QStringLiteral("admin"));
@@ -189,7 +189,7 @@ void tst_startup::installationRefusesToOverwrite()
     TestShop shop(true);
     const QString dataFile = QDir(shop.folder()).filePath(Settings::dataFileName());
     const qint64 size = QFileInfo(dataFile).size();
-    QVERIFY_THROWS_EXCEPTION(DbError, CreateInstallation(shop.folder(), "admin", "pw", false));
+    QVERIFY_THROWS_EXCEPTION(SetupRefusal, CreateInstallation(shop.folder(), "admin", "pw", false));
     QCOMPARE(QFileInfo(dataFile).size(), size);
     // The demo shop is still whole and opens with the password kept in the settings.
     QCOMPARE(shop.db().query(QStringLiteral("select * from Huopin")).recordCount(), 12);

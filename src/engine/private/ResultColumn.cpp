@@ -1,7 +1,7 @@
 #include "ResultColumn.h"
 
+#include "DisplayText.h"
 #include "NumberFormat.h"
-#include "ResultSet.h"
 
 #include <QLocale>
 #include <bit>
