@@ -5,6 +5,11 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 cd build
+# A throwaway PostgreSQL 15 for the server-mode tests, stopped however the run ends.
+KESTROVA_TEST_SERVER="$(mktemp -d /tmp/kestrova-pg.XXXXXX)"
+export KESTROVA_TEST_SERVER
+trap '../scripts/test-server.sh stop "$KESTROVA_TEST_SERVER"' EXIT
+../scripts/test-server.sh start "$KESTROVA_TEST_SERVER"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"
 
 # The same tests once more against SQLCipher 4, the engine newer systems ship, built from its

@@ -15,10 +15,17 @@ Database openInstallation(const QString& folder)
 {
     const QDir dir(folder);
     const QString dataFile = dir.filePath(Settings::dataFileName());
+    const QString settingsFile = dir.filePath(Settings::fileName());
+    // A server's installation is its settings file alone.
+    if (QFileInfo::exists(settingsFile) && !QFileInfo::exists(dataFile)) {
+        const Settings settings = Settings::loadPasswordOptional(settingsFile);
+        if (settings.isServerMode())
+            return OpenShop(Settings::loadRequiringPassword(settingsFile), folder);
+    }
     if (!QFileInfo::exists(dataFile))
         throw SetupRefusal(QStringLiteral("%1 不存在: 这里没有可添加管理员的安装。新的安装请不带 --add-admin 运行。")
                           .arg(QDir::toNativeSeparators(dataFile)));
-    const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
+    const Settings settings = Settings::loadRequiringPassword(settingsFile);
     return OpenDataFile(dataFile, settings.databasePassword);
 }
 

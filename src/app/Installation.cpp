@@ -109,6 +109,22 @@ void moveDataFileIntoPlace(const QString& from, const QString& to)
 
 } // namespace
 
+namespace {
+
+// The checks a new installation starts with; gives the settings to write, those already in
+// the folder's settings file kept.
+Settings settingsForNewInstallation(const QString& folder, const QString& adminName, const QString& adminPassword)
+{
+    const QString problem = AdministratorProblem(adminName, adminPassword);
+    if (!problem.isEmpty())
+        throw SetupRefusal(problem);
+    RefuseExistingInstallation(folder);
+    const Paths p(folder);
+    return QFileInfo::exists(p.settings) ? Settings::loadPasswordOptional(p.settings) : Settings::defaults();
+}
+
+} // namespace
+
 QString AdministratorNameProblem(const QString& name)
 {
     const QString trimmed = TrimBlanks(name);
@@ -141,12 +157,8 @@ void RefuseExistingInstallation(const QString& folder)
 void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo,
                         const InstallHook& hook)
 {
-    const QString problem = AdministratorProblem(adminName, adminPassword);
-    if (!problem.isEmpty())
-        throw SetupRefusal(problem);
-    RefuseExistingInstallation(folder);
+    Settings settings = settingsForNewInstallation(folder, adminName, adminPassword);
     const Paths p(folder);
-    Settings settings = QFileInfo::exists(p.settings) ? Settings::loadPasswordOptional(p.settings) : Settings::defaults();
     settings.databasePassword = randomPassword();
     removeLeftovers(p);
     try {
@@ -166,6 +178,25 @@ void CreateInstallation(const QString& folder, const QString& adminName, const Q
     // beside it until it is in place, so that a second run can recognise the key.
     at(hook, "settings file in place");
     moveDataFileIntoPlace(p.newData, p.data);
+}
+
+void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
+                              const QString& adminName, const QString& adminPassword, bool demo)
+{
+    Settings settings = settingsForNewInstallation(folder, adminName, adminPassword);
+    const Paths p(folder);
+    settings.server = server;
+    settings.databasePassword = rolePassword;
+    Database db = Database::connect(server, rolePassword);
+    Transaction tx(db);
+    CreateSchema(db);
+    AddOperator(db, TrimBlanks(adminName), adminPassword, true);
+    if (demo)
+        AddDemoShop(db, adminPassword);
+    tx.commit();
+    QFile::remove(p.newSettings);
+    settings.save(p.newSettings);
+    replaceSettingsFile(p.newSettings, p.settings);
 }
 
 bool IsKilledSetup(const QString& folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "Database.h"
 
 #include <QString>
 #include <functional>
@@ -28,6 +29,13 @@ using InstallHook = std::function<void(const char* step)>;
 // DbError, FileError or SettingsError.
 void CreateInstallation(const QString& folder, const QString& adminName, const QString& adminPassword, bool demo,
                         const InstallHook& hook = {});
+
+// Makes a new installation on a server: the tables in the empty database that server names,
+// the first administrator (and with demo the demo shop) in the same transaction, then a
+// settings file in folder naming the server, with the role's password. Refuses as
+// RefuseExistingInstallation does, and a database that holds our tables already.
+void CreateServerInstallation(const QString& folder, const ServerAddress& server, const QString& rolePassword,
+                              const QString& adminName, const QString& adminPassword, bool demo);
 
 // Throws SetupRefusal when folder already holds a config.dll, and SettingsError when its
 // settings file holds the key of some data file (or cannot be read, so might): that key

@@ -34,6 +34,15 @@ QString askPassword(bool fromStdin)
     return first;
 }
 
+// The role's password: never an argument, so that it stays out of the process list.
+QString askRolePassword(const QString& role, bool fromStdin)
+{
+    if (fromStdin)
+        return ReadLine(false);
+    say(QStringLiteral("数据库角色 %1 的密码: ").arg(role));
+    return ReadLine(true);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,6 +69,15 @@ int main(int argc, char* argv[])
         "convert-format", "Convert config.dll once to SQLCipher 4's own format (SQLCipher 3 can never open it "
                           "again); a backup in the old format, config-before-convert.baf, is kept first.");
     parser.addOption(convertFormat);
+    const QCommandLineOption server("server", "Keep the shop on this PostgreSQL server (host[:port] or socket folder): "
+                                              "makes the tables in its empty database.", "server");
+    const QCommandLineOption database("database", "The server's database (default: kestrova).", "name", "kestrova");
+    const QCommandLineOption user("user", "The server's role (default: kestrova); its password is asked, or read "
+                                          "as the first line of standard input with --password-stdin.", "role", "kestrova");
+    const QCommandLineOption sslMode("sslmode", "libpq's sslmode (default: verify-full with --sslrootcert, else require; "
+                                                "none on a socket).", "mode");
+    const QCommandLineOption sslRootCert("sslrootcert", "The root certificate that signed the server's.", "file");
+    parser.addOptions({server, database, user, sslMode, sslRootCert});
     parser.process(app);
 
     try {
@@ -84,6 +102,16 @@ int main(int argc, char* argv[])
         }
         if (const QString problem = AdministratorNameProblem(name); !problem.isEmpty())
             throw SetupRefusal(problem); // before asking for the password
+        if (parser.isSet(server)) {
+            const ServerAddress address{parser.value(server), parser.value(database), parser.value(user),
+                                        parser.value(sslMode), parser.value(sslRootCert)};
+            const QString rolePassword = askRolePassword(address.user, parser.isSet(passwordStdin));
+            const QString password = askPassword(parser.isSet(passwordStdin));
+            CreateServerInstallation(dir, address, rolePassword, name, password, parser.isSet(demo));
+            say(QStringLiteral("已在数据库服务器 %1 上建立数据表, 设置文件 %2 指向它\n")
+                    .arg(address.describe(), QDir::toNativeSeparators(QDir(dir).filePath(Settings::fileName()))));
+            return 0;
+        }
         const QString password = askPassword(parser.isSet(passwordStdin));
         CreateInstallation(dir, name, password, parser.isSet(demo));
         say(QStringLiteral("已创建 %1\n").arg(QDir::toNativeSeparators(QDir(dir).filePath(Settings::dataFileName()))));

@@ -1,7 +1,9 @@
 #include "Database.h"
 
+#include "CellSinks.h"
 #include "CipherForm.h"
 #include "DbError.h"
+#include "ServerConnection.h"
 #include "private/Like.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -222,30 +224,6 @@ template <class Sink> void Statement::readColumn(int i, Kind kind, Sink& sink) c
     }
 }
 
-// Values go straight into the result's typed columns.
-struct ResultSink {
-    ResultSet& result;
-    void null() { result.appendNull(); }
-    void integer(qint64 v) { result.appendInteger(v); }
-    void real(double v) { result.appendReal(v); }
-    void boolean(bool v) { result.appendBoolean(v); }
-    void date(QDate v) { result.appendDate(v); }
-    void text(const char* utf8, int bytes) { result.appendText(utf8, bytes); }
-    void blob(QByteArray v) { result.append(v); }
-};
-
-// The same values as a query stores, one at a time, for a reader that keeps no result.
-struct VariantSink {
-    QVariant value;
-    void null() { value = QVariant(); }
-    void integer(qint64 v) { value = QVariant(v); }
-    void real(double v) { value = QVariant(v); }
-    void boolean(bool v) { value = QVariant(v); }
-    void date(QDate v) { value = QVariant(v); }
-    void text(const char* utf8, int bytes) { value = QString::fromUtf8(utf8, bytes); }
-    void blob(QByteArray v) { value = std::move(v); }
-};
-
 QVariant fromSqlValue(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
@@ -312,11 +290,11 @@ Database Database::create(const QString& path, const QString& key)
 Database Database::openWith(const QString& path, const QByteArray& keySpec, int flags)
 {
     if (flags & SQLITE_OPEN_CREATE)
-        return connect(path, keySpec, flags, NewFileForm);
+        return openInForm(path, keySpec, flags, NewFileForm);
     std::optional<DbError> refusal; // the first, for a wrong key's message
     for (const CipherForm form : OpeningForms()) {
         try {
-            return connect(path, keySpec, flags, form);
+            return openInForm(path, keySpec, flags, form);
         } catch (const DbError& e) {
             if (!e.isNotADatabase()) // a missing file, a lock: the form is not the question
                 throw;
@@ -327,7 +305,7 @@ Database Database::openWith(const QString& path, const QByteArray& keySpec, int 
     throw *refusal;
 }
 
-Database Database::connect(const QString& path, const QByteArray& keySpec, int flags, CipherForm form)
+Database Database::openInForm(const QString& path, const QByteArray& keySpec, int flags, CipherForm form)
 {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
@@ -370,7 +348,7 @@ void Database::rekey(const QByteArray& keySpec) &&
     db_ = nullptr;
 }
 
-Database::Database(Database&& other) noexcept : db_(other.db_)
+Database::Database(Database&& other) noexcept : db_(other.db_), server_(std::move(other.server_))
 {
     other.db_ = nullptr;
 }
@@ -378,6 +356,7 @@ Database::Database(Database&& other) noexcept : db_(other.db_)
 Database& Database::operator=(Database&& other) noexcept
 {
     std::swap(db_, other.db_);
+    std::swap(server_, other.server_);
     return *this;
 }
 
@@ -426,13 +405,34 @@ ResultSet Query::read() &&
     return source->read();
 }
 
+Database Database::connect(const ServerAddress& address, const QString& password)
+{
+    Database db(nullptr);
+    db.server_.reset(ServerConnection::open(address, password).release());
+    return db;
+}
+
+void Database::CloseServer::operator()(ServerConnection* connection) const
+{
+    delete connection;
+}
+
+QString Database::serverName() const
+{
+    return server_ ? server_->name() : QString();
+}
+
 Query Database::prepare(const QString& sql, const Params& params) const
 {
+    if (server_)
+        return server_->prepare(sql, params);
     return Query(std::make_unique<StatementSource>(db_, sql, params));
 }
 
 ResultSet Database::query(const QString& sql, const Params& params) const
 {
+    if (server_)
+        return server_->query(sql, params);
     return prepare(sql, params).read();
 }
 
@@ -440,6 +440,8 @@ void Database::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(const QStringList&)>& names,
                           const std::function<bool(const QVariantList&)>& row) const
 {
+    if (server_)
+        return server_->forEachRow(sql, params, names, row);
     Statement st(db_, sql);
     st.bind(params);
     const auto [fieldNames, kinds] = st.fields();
@@ -460,6 +462,8 @@ void Database::forEachRow(const QString& sql, const Params& params,
 
 int Database::exec(const QString& sql, const Params& params)
 {
+    if (server_)
+        return server_->exec(sql, params);
     Statement st(db_, sql);
     st.bind(params);
     while (st.step()) {
@@ -469,11 +473,15 @@ int Database::exec(const QString& sql, const Params& params)
 
 qint64 Database::lastInsertId() const
 {
+    if (server_)
+        return server_->lastInsertId();
     return sqlite3_last_insert_rowid(db_);
 }
 
 bool Database::inTransaction() const
 {
+    if (server_)
+        return server_->inTransaction();
     return !sqlite3_get_autocommit(db_);
 }
 
@@ -481,6 +489,8 @@ bool Database::inTransaction() const
 // in; an empty file attaches as a new database on a connection that may not create files.
 void Database::exportInEngineFormat(const QString& target, const QString& key)
 {
+    if (server_)
+        throw DbError(QStringLiteral("only a data file has a file format to convert"));
     const int version = query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
     exec(QStringLiteral("ATTACH DATABASE ? AS converted KEY ?"), {target, QString::fromUtf8(keySpec(key))});
     try {
@@ -495,6 +505,8 @@ void Database::exportInEngineFormat(const QString& target, const QString& key)
 
 void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))
 {
+    if (server_)
+        throw DbError(QStringLiteral("SQL functions of the program run on a data file only: %1").arg(QLatin1String(name)));
     auto* data = new TextFunction{fn};
     const auto destroy = [](void* p) { delete static_cast<TextFunction*>(p); };
     // The engine owns data from here and frees it through destroy, also on failure.

@@ -10,6 +10,7 @@
 
 struct sqlite3;
 enum class CipherForm;
+class ServerConnection;
 
 using Params = QVariantList;
 
@@ -38,7 +39,20 @@ private:
     std::unique_ptr<Source> source_;
 };
 
-// The one connection to the encrypted data file. Every value from outside is bound,
+// Where the shop's data lives in server mode: a PostgreSQL server (host[:port], or the
+// folder of its Unix socket), the database, the role, and how the link is encrypted.
+struct ServerAddress {
+    QString server;
+    QString database;
+    QString user;
+    QString sslMode; // empty: none on a local socket, else verify-full with a root certificate, require without
+    QString sslRootCert;
+
+    // "server/database as user", for messages; never the password.
+    QString describe() const;
+};
+
+// The one connection to the encrypted data file, or in server mode to the shop's database. Every value from outside is bound,
 // never pasted into the statement text. Every failure throws DbError with the engine's text.
 class Database {
 public:
@@ -49,6 +63,9 @@ public:
     // Creates a new, empty, encrypted file; refuses when the file exists. A key of 64 hex
     // digits is used as the cipher key itself, any other as a passphrase.
     static Database create(const QString& path, const QString& key);
+    // Connects to a PostgreSQL server with the role's password, which goes to the client
+    // library alone: never into a message, a log or a connection string.
+    static Database connect(const ServerAddress& address, const QString& password);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -69,6 +86,10 @@ public:
     qint64 lastInsertId() const;
     // True between a transaction's begin and its commit or rollback.
     bool inTransaction() const;
+    // True for a connection to a server, false for a data file.
+    bool isServer() const { return server_ != nullptr; }
+    // In server mode, the server in the form messages name it.
+    QString serverName() const;
 
     // Writes all of this file, schema version included, into target (an empty file) in the
     // engine's own newest format under the same key; this file is only read.
@@ -85,11 +106,15 @@ private:
     explicit Database(sqlite3* db) : db_(db) {}
     // An existing file is tried in each form the engine may have written it in.
     static Database openWith(const QString& path, const QByteArray& keySpec, int flags);
-    static Database connect(const QString& path, const QByteArray& keySpec, int flags, CipherForm form);
+    static Database openInForm(const QString& path, const QByteArray& keySpec, int flags, CipherForm form);
     // Nothing when the raw form of key does not open the file.
     static std::optional<Database> openRaw(const QString& path, const QString& key);
     void configure(const QByteArray& keySpec, CipherForm form);
     void rekey(const QByteArray& keySpec) &&;
 
     sqlite3* db_ = nullptr;
+    struct CloseServer {
+        void operator()(ServerConnection* connection) const;
+    };
+    std::unique_ptr<ServerConnection, CloseServer> server_; // set in server mode, where db_ stays null
 };

@@ -2,6 +2,8 @@
 
 #include "Failure.h"
 
+#include <QByteArray>
+
 // A failure of the database engine, carrying the engine's own text.
 class DbError : public Failure {
 public:
@@ -9,6 +11,10 @@ public:
 
     int code() const { return code_; }
     int extendedCode() const { return extendedCode_; }
+
+    // A failure a PostgreSQL server reported, with its SQLSTATE (empty when the link failed).
+    static DbError fromServer(const QString& text, const QByteArray& sqlState);
+    QByteArray sqlState() const { return sqlState_; }
 
     // What the failure means, whichever engine gave it.
     // The file is not one the key opens: a wrong key, another kind of file, or damage in
@@ -22,4 +28,5 @@ public:
 private:
     int code_;
     int extendedCode_;
+    QByteArray sqlState_;
 };

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Database.h"
+#include "Settings.h"
 
 #include <QString>
 
 // The data file's schema version (PRAGMA user_version).
 constexpr int SchemaVersion = 2; // 2: purchases indexed by day
 
-// Writes the seven tables into a new, empty data file.
+// Writes the seven tables into a new, empty data file, or into an empty database on a server
+// (refused when it holds our tables already).
 void CreateSchema(Database& db);
 
 // Opens an existing data file, checks that it holds this program's tables, and registers
@@ -17,3 +19,9 @@ Database OpenDataFile(const QString& path, const QString& password);
 // SQL: numtext(x) writes a number in the NumberText form, so that a containment search on
 // a price matches what the grid shows (12 finds 12, 112 and 12.5).
 void RegisterFunctions(Database& db);
+
+// Connects to the shop's database on a server and checks it as OpenDataFile checks a file.
+Database OpenServer(const ServerAddress& address, const QString& password);
+
+// Opens the shop the settings name: its server, or the data file in folder.
+Database OpenShop(const Settings& settings, const QString& folder);

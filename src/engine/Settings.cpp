@@ -7,6 +7,11 @@
 namespace {
 
 const auto keyPassword = QStringLiteral("databasePassword");
+const auto keyServer = QStringLiteral("databaseServer");
+const auto keyDatabaseName = QStringLiteral("databaseName");
+const auto keyDatabaseUser = QStringLiteral("databaseUser");
+const auto keySslMode = QStringLiteral("databaseSslMode");
+const auto keySslRootCert = QStringLiteral("databaseSslRootCert");
 const auto keyNotepad = QStringLiteral("notepadPath");
 const auto keyCalculator = QStringLiteral("calculatorPath");
 const auto keyHomePage = QStringLiteral("homePageAddress");
@@ -86,6 +91,11 @@ Settings Settings::loadPasswordOptional(const QString& path)
         throw SettingsError(QStringLiteral("设置文件 %1 格式有误").arg(path));
     Settings s = defaults();
     s.databasePassword = textValue(ini, keyPassword, {});
+    s.server.server = textValue(ini, keyServer, {}).trimmed();
+    s.server.database = textValue(ini, keyDatabaseName, QStringLiteral("kestrova")).trimmed();
+    s.server.user = textValue(ini, keyDatabaseUser, QStringLiteral("kestrova")).trimmed();
+    s.server.sslMode = textValue(ini, keySslMode, {}).trimmed();
+    s.server.sslRootCert = textValue(ini, keySslRootCert, {}).trimmed();
     s.notepadPath = textValue(ini, keyNotepad, s.notepadPath);
     s.calculatorPath = textValue(ini, keyCalculator, s.calculatorPath);
     s.homePageAddress = textValue(ini, keyHomePage, s.homePageAddress);
@@ -99,6 +109,15 @@ void Settings::save(const QString& path) const
     {
         QSettings ini(path, QSettings::IniFormat);
         ini.setValue(keyPassword, databasePassword);
+        if (isServerMode()) {
+            ini.setValue(keyServer, server.server);
+            ini.setValue(keyDatabaseName, server.database);
+            ini.setValue(keyDatabaseUser, server.user);
+            if (!server.sslMode.isEmpty())
+                ini.setValue(keySslMode, server.sslMode);
+            if (!server.sslRootCert.isEmpty())
+                ini.setValue(keySslRootCert, server.sslRootCert);
+        }
         ini.setValue(keyNotepad, notepadPath);
         ini.setValue(keyCalculator, calculatorPath);
         ini.setValue(keyHomePage, homePageAddress);

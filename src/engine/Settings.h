@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "Database.h"
 
 #include <QString>
 
@@ -11,9 +12,12 @@ public:
 };
 
 // Installation values, kept in an INI file beside the program. The database password
-// lives only here: it is never compiled in, printed or logged.
+// lives only here: it is never compiled in, printed or logged. With a server named, the
+// shop's data is on that PostgreSQL server and the password is the role's; without, it is
+// the data file beside the program and the password is its key.
 struct Settings {
     QString databasePassword;
+    ServerAddress server; // server.server empty: single-file mode
     QString notepadPath;
     QString calculatorPath;
     QString homePageAddress;
@@ -22,6 +26,7 @@ struct Settings {
 
     static QString fileName() { return QStringLiteral("kestrova.ini"); }
     static QString dataFileName() { return QStringLiteral("config.dll"); }
+    bool isServerMode() const { return !server.server.isEmpty(); }
 
     // Defaults for everything but the password.
     static Settings defaults();

@@ -5,7 +5,9 @@
 
 Transaction::Transaction(Database& db) : db_(db)
 {
-    db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // A data file takes its write lock now rather than at the first write, so a booking
+    // never fails halfway for another program's lock; a server locks row by row.
+    db_.exec(db_.isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 Transaction::~Transaction()

@@ -85,6 +85,15 @@ void frmbeifen::restore()
 
 void OpenBackup(AppContext& ctx, QWidget* parent)
 {
+    // Backup and restore copy the data file; a server's data is not one.
+    if (ctx.settings.isServerMode()) {
+        Notice(*ctx.dialogs, parent,
+               QStringLiteral("本店的数据保存在数据库服务器 %1 上, 数据管理只备份和恢复单机的数据文件。"
+                              "服务器上的数据请用服务器的备份工具 (pg_dump) 备份。")
+                   .arg(ctx.settings.server.describe()),
+               WarningTitle);
+        return;
+    }
     frmbeifen window(ctx, parent);
     window.exec();
 }

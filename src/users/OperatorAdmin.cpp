@@ -22,8 +22,9 @@ ResultSet OperatorList(const Database& db)
 {
     // Only a stored true reads as an administrator.
     return db.query(QStringLiteral("select caozuoyuan as 用户名, '******' as 密码, "
-                                   "case when isguanli = 1 then '管理员' else '操作员' end as 权限 "
-                                   "from [admin] order by ID"));
+                                   "case when isguanli = ? then '管理员' else '操作员' end as 权限 "
+                                   "from admin order by ID"),
+                    {true});
 }
 
 bool OperatorExists(const Database& db, const QString& name)

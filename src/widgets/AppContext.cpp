@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -60,8 +59,5 @@ void AppContext::closeDatabase()
 void AppContext::reopenDatabase()
 {
     db.reset();
-    const QString path = dataFilePath();
-    if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
-    db = OpenDataFile(path, settings.databasePassword);
+    db = OpenShop(settings, folder);
 }

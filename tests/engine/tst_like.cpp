@@ -1,3 +1,4 @@
+#include "DbError.h"
 #include "GoodsQueries.h"
 #include "TestShop.h"
 
@@ -122,13 +123,24 @@ void tst_like::matches()
     QFETCH(QString, text);
     QFETCH(QString, pattern);
     QFETCH(bool, expected);
+    if (TestShop::onServer() && (text.contains(QChar(u'\0')) || pattern.contains(QChar(u'\0')))) {
+        // The server's text cannot hold NUL: refused with a message before anything is sent.
+        QVERIFY_THROWS_EXCEPTION(DbError, shop_->db().query(QStringLiteral("select ? like ?"), {text, pattern}));
+        return;
+    }
+    // The server lowers both sides where we fold: a final sigma lowers to itself, not to
+    // the sigma its capital lowers to. A rare ending in a goods list; left as it is.
+    if (TestShop::onServer())
+        QEXPECT_FAIL("Greek final sigma", "the server lowers case, it does not fold it", Continue);
     const QVariant result = shop_->db().query(QStringLiteral("select ? like ?"), {text, pattern}).value(0, 0);
     QCOMPARE(result.toLongLong(), expected ? 1 : 0);
 }
 
 void tst_like::nullGivesNull()
 {
-    const ResultSet r = shop_->db().query(QStringLiteral("select null like 'a', 'a' like null, like(null, null)"));
+    // The data file's like() may also be called as a function; the server has the operator only.
+    const ResultSet r = shop_->db().query(TestShop::onServer() ? QStringLiteral("select null like 'a', 'a' like null")
+                                                               : QStringLiteral("select null like 'a', 'a' like null, like(null, null)"));
     for (int i = 0; i < r.fieldCount(); ++i)
         QVERIFY2(r.value(0, i).isNull(), qPrintable(r.fieldName(i)));
 }
@@ -136,6 +148,8 @@ void tst_like::nullGivesNull()
 // The compiled pattern is kept only while the pattern stays the same.
 void tst_like::patternChangingFromRowToRow()
 {
+    if (TestShop::onServer())
+        QSKIP("the data file's compiled-pattern cache");
     const ResultSet r = shop_->db().query(QStringLiteral(
         "select group_concat(t like p) from (select 'abc' as t, '%b%' as p union all select 'abc', 'x%' "
         "union all select 'xyz', 'x%' union all select 'xyz', null)"));
@@ -160,6 +174,10 @@ void tst_like::goodsSearch()
     shop.addGoods("A1", 1, 10, QStringLiteral("Ｔ恤"));
     shop.addGoods("A2", 1, 10, QStringLiteral("Élan 外套"));
     shop.addGoods("A3", 1, 10, QStringLiteral("衬衫"));
+    if (TestShop::onServer() && text.contains(QChar(u'\0'))) {
+        QVERIFY_THROWS_EXCEPTION(DbError, SearchGoods(shop.db(), QStringLiteral("hName"), text).read());
+        return;
+    }
     const ResultSet goods = SearchGoods(shop.db(), QStringLiteral("hName"), text);
     QStringList names;
     for (int r = 0; r < goods.recordCount(); ++r)

@@ -365,8 +365,7 @@ void tst_frmaddhuo::closeAsksNothing()
 void tst_frmaddhuo::failedWriteStoresNothing()
 {
     Entry e;
-    e.d.shop.db().exec(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_goods BEFORE INSERT ON Huopin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    e.d.shop.refuseWrites(QStringLiteral("Huopin"), QStringLiteral("INSERT"));
     e.fill(valid());
     e.d.click("cmdadd");
 
@@ -376,7 +375,7 @@ void tst_frmaddhuo::failedWriteStoresNothing()
     QCOMPARE(e.goods(), 1);
     QCOMPARE(e.shown("txthNo"), QStringLiteral("NZ100"));
 
-    e.d.shop.db().exec(QStringLiteral("DROP TRIGGER temp.refuse_goods"));
+    e.d.shop.allowWrites(QStringLiteral("Huopin"));
     e.d.click("cmdadd");
     QCOMPARE(e.d.shop.dialogs.lastText(), QStringLiteral("记录添加成功!"));
     QCOMPARE(e.goods(), 2);

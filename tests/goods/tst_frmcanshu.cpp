@@ -372,8 +372,7 @@ void tst_frmcanshu::closeButtons()
 void tst_frmcanshu::failedWriteShownAndUsable()
 {
     Lists l(1);
-    l.d.shop.db().exec(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_list BEFORE INSERT ON leibie BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    l.d.shop.refuseWrites(QStringLiteral("leibie"), QStringLiteral("INSERT"));
     l.typeAndAdd("新");
 
     QCOMPARE(l.d.shop.dialogs.shown.size(), 1);
@@ -382,7 +381,7 @@ void tst_frmcanshu::failedWriteShownAndUsable()
     QCOMPARE(l.d.text(l.page.box), QStringLiteral("新"));
     QCOMPARE(l.stored(), Starting);
 
-    l.d.shop.db().exec(QStringLiteral("DROP TRIGGER temp.refuse_list"));
+    l.d.shop.allowWrites(QStringLiteral("leibie"));
     l.d.click(l.page.add);
     QCOMPARE(l.stored(), Starting + QStringList{"新"});
 }

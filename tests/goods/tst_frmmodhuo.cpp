@@ -457,8 +457,7 @@ void tst_frmmodhuo::engineRefusalShownNothingWritten()
     Editor e;
     e.open("A01");
     const QString before = e.catalogue();
-    e.d.shop.db().exec(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_edit BEFORE UPDATE ON Huopin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    e.d.shop.refuseWrites(QStringLiteral("Huopin"), QStringLiteral("UPDATE"));
     e.setText("txthName", "新名");
     e.d.click("cmdsave");
     QCOMPARE(e.d.shop.dialogs.shown.size(), 2);
@@ -468,7 +467,7 @@ void tst_frmmodhuo::engineRefusalShownNothingWritten()
     QCOMPARE(e.catalogue(), before);
     QVERIFY(e.d.window().isVisible());
 
-    e.d.shop.db().exec(QStringLiteral("DROP TRIGGER temp.refuse_edit"));
+    e.d.shop.allowWrites(QStringLiteral("Huopin"));
     e.d.click("cmdsave");
     QCOMPARE(e.d.shop.dialogs.lastText(), QStringLiteral("修改成功！"));
     QCOMPARE(e.stored(e.a01).text(0, "hName"), QStringLiteral("新名"));

@@ -64,7 +64,7 @@ void tst_frmlookxs::showsCurrentRow()
     d.records.shop.db().exec(QStringLiteral(
         "insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, xXiaojia, xLirun) "
         "values ('2026-03-15', 'C003', '牛仔裤', '女装', 3, '条', 45.5, 60, 43.5)"));
-    const QString before = d.records.shop.scalar("select group_concat(XID || xName || xLirun) from xiaoshoujilu").toString();
+    const qint64 before = d.records.shop.rowsWritten();
     d.open(3);
     QCOMPARE(d.view->windowTitle(), QStringLiteral("详细情况"));
     QCOMPARE(d.texts(), QStringList({"3", "C003", "牛仔裤", "45.5", "60", "3", "43.5"}));
@@ -74,7 +74,7 @@ void tst_frmlookxs::showsCurrentRow()
     QCOMPARE(d.get<QComboBox>("cmbdanwei")->count(), 0);
     QCOMPARE(d.get<QDateEdit>("dt")->date(), QDate(2026, 3, 15));
     d.view->close();
-    QCOMPARE(d.records.shop.scalar("select group_concat(XID || xName || xLirun) from xiaoshoujilu").toString(), before);
+    QCOMPARE(d.records.shop.rowsWritten(), before);
     QCOMPARE(d.records.get<ResultGrid>("Grid1")->rows(), 4);
 }
 

@@ -1,7 +1,7 @@
 #include "SalesStatistics.h"
 #include "Schema.h"
+#include "TestShop.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(DateRange)
@@ -26,8 +26,7 @@ private slots:
     void aggregatesReadThroughTheDateIndex();
 
 private:
-    QTemporaryDir dir_;
-    std::optional<Database> db_;
+    std::optional<TestShop> shop_;
 };
 
 namespace {
@@ -64,18 +63,17 @@ Q_DECLARE_METATYPE(Figures)
 
 void tst_salesstatistics::initTestCase()
 {
-    db_ = Database::create(dir_.filePath(QStringLiteral("config.dll")), QStringLiteral("k"));
-    CreateSchema(*db_);
+    shop_.emplace();
     const QString sale = QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, "
                                         "xRukujia, xXiaojia, xLirun) values (?, ?, ?, '男装', ?, '件', 0, ?, ?)");
     // day, goods, name, quantity, sale price, profit (revenue = quantity × price)
-    db_->exec(sale, {d(2025, 11, 30), "A01", "衬衫", 4, 50, 60});  // 200
-    db_->exec(sale, {d(2025, 12, 1), "A01", "衬衫", 2, 50, 30});   // 100
-    db_->exec(sale, {d(2025, 12, 31), "B02", "长裤", 1, 80, QVariant()}); // 80, profit counts 0
-    db_->exec(sale, {d(2025, 12, 31), "A01", "衬衫", 1, 55, 20});  // 55
-    db_->exec(sale, {d(2026, 1, 1), "C03", "帽子", 3, 20, 15});    // 60
-    db_->exec(sale, {d(2026, 1, 31), "b02", "长裤", 4, 45, 50});   // 180, same goods as B02
-    db_->exec(sale, {d(2026, 2, 1), "C03", "帽子", 1, 20, 5});     // 20
+    shop_->db().exec(sale, {d(2025, 11, 30), "A01", "衬衫", 4, 50, 60});  // 200
+    shop_->db().exec(sale, {d(2025, 12, 1), "A01", "衬衫", 2, 50, 30});   // 100
+    shop_->db().exec(sale, {d(2025, 12, 31), "B02", "长裤", 1, 80, QVariant()}); // 80, profit counts 0
+    shop_->db().exec(sale, {d(2025, 12, 31), "A01", "衬衫", 1, 55, 20});  // 55
+    shop_->db().exec(sale, {d(2026, 1, 1), "C03", "帽子", 3, 20, 15});    // 60
+    shop_->db().exec(sale, {d(2026, 1, 31), "b02", "长裤", 4, 45, 50});   // 180, same goods as B02
+    shop_->db().exec(sale, {d(2026, 2, 1), "C03", "帽子", 1, 20, 5});     // 20
 }
 
 void tst_salesstatistics::rangeTotals_data()
@@ -93,10 +91,10 @@ void tst_salesstatistics::rangeTotals()
 {
     QFETCH(DateRange, range);
     QFETCH(Figures, figures);
-    QCOMPARE(of(SalesBetween(*db_, range)), figures);
+    QCOMPARE(of(SalesBetween(shop_->db(), range)), figures);
     // The window's total is the sum of its periods; both groupings must give the same.
     for (Grouping g : {Grouping::Day, Grouping::Month})
-        QCOMPARE(of(GatherStatistics(*db_, range, g, d(2026, 2, 1)).total), figures);
+        QCOMPARE(of(GatherStatistics(shop_->db(), range, g, d(2026, 2, 1)).total), figures);
 }
 
 void tst_salesstatistics::periods_data()
@@ -129,7 +127,7 @@ void tst_salesstatistics::periods()
     QFETCH(int, count);
     QFETCH(QList<QDate>, days);
     QFETCH(QList<Figures>, figures);
-    const std::vector<PeriodFigures> periods = SalesByPeriod(*db_, range, grouping);
+    const std::vector<PeriodFigures> periods = SalesByPeriod(shop_->db(), range, grouping);
     QCOMPARE(int(periods.size()), count);
     QList<QDate> withSales;
     QList<Figures> theirFigures;
@@ -170,7 +168,7 @@ void tst_salesstatistics::previousRange()
     QFETCH(DateRange, range);
     QFETCH(DateRange, previous);
     QFETCH(Figures, figures);
-    const SalesStatistics s = GatherStatistics(*db_, range, Grouping::Month, d(2026, 2, 1));
+    const SalesStatistics s = GatherStatistics(shop_->db(), range, Grouping::Month, d(2026, 2, 1));
     QCOMPARE(s.previousRange.from, previous.from);
     QCOMPARE(s.previousRange.to, previous.to);
     QCOMPARE(of(s.previous), figures);
@@ -178,7 +176,7 @@ void tst_salesstatistics::previousRange()
 
 void tst_salesstatistics::bestGoods()
 {
-    const std::vector<GoodsFigures> goods = GoodsSoldBetween(*db_, {d(2025, 12, 1), d(2026, 1, 31)});
+    const std::vector<GoodsFigures> goods = GoodsSoldBetween(shop_->db(), {d(2025, 12, 1), d(2026, 1, 31)});
     const auto numbers = [](const std::vector<GoodsFigures>& list) {
         QStringList out;
         for (const GoodsFigures& g : list)
@@ -189,14 +187,13 @@ void tst_salesstatistics::bestGoods()
     QCOMPARE(numbers(TopByProfit(goods)), (QStringList{"A01 衬衫 50 3", "B02 长裤 50 5", "C03 帽子 15 3"}));
     QCOMPARE(numbers(TopByQuantity(goods)), (QStringList{"B02 长裤 50 5", "A01 衬衫 50 3", "C03 帽子 15 3"}));
     QCOMPARE(numbers(TopByQuantity(goods, 1)), (QStringList{"B02 长裤 50 5"}));
-    QVERIFY(GoodsSoldBetween(*db_, {d(2026, 3, 1), d(2026, 3, 31)}).empty());
+    QVERIFY(GoodsSoldBetween(shop_->db(), {d(2026, 3, 1), d(2026, 3, 31)}).empty());
 }
 
 void tst_salesstatistics::stockByCategory()
 {
-    QTemporaryDir dir;
-    Database db = Database::create(dir.filePath(QStringLiteral("s.dll")), QStringLiteral("k"));
-    CreateSchema(db);
+    TestShop shop;
+    Database& db = shop.db();
     const QString goods = QStringLiteral("insert into Huopin (hNo, hLeibie, jiecun) values (?, ?, ?)");
     db.exec(goods, {"1", "男装", 100.5});
     db.exec(goods, {"2", "女装", 50});
@@ -215,11 +212,11 @@ void tst_salesstatistics::todaysPurchases()
 {
     const QString purchase =
         QStringLiteral("insert into jinhuojilu (jshijian, jNo, jren, jRukujia, jNum) values (?, 'A01', '王', ?, ?)");
-    db_->exec(purchase, {d(2026, 2, 1), 20, 5});
-    db_->exec(purchase, {d(2026, 2, 1), 7.5, 2});
-    db_->exec(purchase, {d(2026, 2, 1), QVariant(), 1});
-    db_->exec(purchase, {d(2026, 1, 31), 100, 100});
-    const SalesStatistics s = GatherStatistics(*db_, {d(2026, 2, 1), d(2026, 2, 28)}, Grouping::Day, d(2026, 2, 1));
+    shop_->db().exec(purchase, {d(2026, 2, 1), 20, 5});
+    shop_->db().exec(purchase, {d(2026, 2, 1), 7.5, 2});
+    shop_->db().exec(purchase, {d(2026, 2, 1), QVariant(), 1});
+    shop_->db().exec(purchase, {d(2026, 1, 31), 100, 100});
+    const SalesStatistics s = GatherStatistics(shop_->db(), {d(2026, 2, 1), d(2026, 2, 28)}, Grouping::Day, d(2026, 2, 1));
     QCOMPARE(s.todayPurchases.purchases, 3);
     QCOMPARE(s.todayPurchases.pieces, 8.0);
     QCOMPARE(s.todayPurchases.amount, 115.0);
@@ -238,9 +235,11 @@ void tst_salesstatistics::aggregatesReadThroughTheDateIndex_data()
 
 void tst_salesstatistics::aggregatesReadThroughTheDateIndex()
 {
+    if (TestShop::onServer())
+        QSKIP("the data file's query plans");
     QFETCH(QString, sql);
     QFETCH(QString, index);
-    const ResultSet plan = db_->query(QStringLiteral("explain query plan ") + sql, {d(2026, 1, 1), d(2026, 1, 31)});
+    const ResultSet plan = shop_->db().query(QStringLiteral("explain query plan ") + sql, {d(2026, 1, 1), d(2026, 1, 31)});
     QStringList steps;
     for (int r = 0; r < plan.recordCount(); ++r)
         steps << plan.value(r, 3).toString();

@@ -203,7 +203,7 @@ void tst_frmchakanku::engineFailureLeavesWindowUsable()
 void tst_frmchakanku::onlyReads()
 {
     StockView v;
-    const QVariant before = v.shop.scalar(QStringLiteral("select total_changes()"));
+    const qint64 before = v.shop.rowsWritten();
     v.open();
     v.search("01");
     v.search("ZZ");
@@ -211,7 +211,7 @@ void tst_frmchakanku::onlyReads()
     v.click("cmdquan");
     v.click("cmdclose");
     QVERIFY(!v.window().isVisible());
-    QCOMPARE(v.shop.scalar(QStringLiteral("select total_changes()")), before);
+    QCOMPARE(v.shop.rowsWritten(), before);
 }
 
 QTEST_MAIN(tst_frmchakanku)

@@ -453,8 +453,7 @@ void tst_frmjinhuo::failedWriteStoresNothing()
 {
     Receipt r;
     r.shop.addGoods("NZ001", 10, 20);
-    r.shop.db().exec(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_stock BEFORE UPDATE ON Huopin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    r.shop.refuseWrites(QStringLiteral("Huopin"), QStringLiteral("UPDATE"));
     r.fill("NZ001", "5", "18", "Wang");
     r.click("cmdadd");
 
@@ -467,7 +466,7 @@ void tst_frmjinhuo::failedWriteStoresNothing()
     QCOMPARE(r.goods("NZ001").value(0, "jiecun").toDouble(), 200.0);
 
     // The failed booking left no transaction behind: the next one goes through.
-    r.shop.db().exec(QStringLiteral("DROP TRIGGER temp.refuse_stock"));
+    r.shop.allowWrites(QStringLiteral("Huopin"));
     r.click("cmdadd");
     QCOMPARE(r.shop.dialogs.lastText(), QStringLiteral("添加记录成功!"));
     QCOMPARE(r.purchases(), 1);

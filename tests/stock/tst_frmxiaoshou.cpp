@@ -668,8 +668,7 @@ void tst_frmxiaoshou::failedWriteStoresNothing()
     Sale s;
     s.shop.addGoods("NZ001", 10, 12.5);
     s.open();
-    s.shop.db().exec(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_stock BEFORE UPDATE ON Huopin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    s.shop.refuseWrites(QStringLiteral("Huopin"), QStringLiteral("UPDATE"));
     s.fill("NZ001", "20", "3");
     s.click("cmdjisuan");
     s.click("cmdcun");
@@ -684,7 +683,7 @@ void tst_frmxiaoshou::failedWriteStoresNothing()
     QCOMPARE(s.text(txt(4)), QStringLiteral("3"));
 
     // Nothing was booked, so the calculation still serves, and no transaction was left open.
-    s.shop.db().exec(QStringLiteral("DROP TRIGGER temp.refuse_stock"));
+    s.shop.allowWrites(QStringLiteral("Huopin"));
     s.click("cmdcun");
     QCOMPARE(s.shop.dialogs.lastText(), QStringLiteral("保存成功!"));
     QCOMPARE(s.sales(), 1);

@@ -181,8 +181,7 @@ void tst_frmeditmima::operatorGoneMeanwhileIsWrongPassword()
 void tst_frmeditmima::failedWriteStoresNothing()
 {
     Change d;
-    d.shop.db().exec(
-        QStringLiteral("CREATE TEMP TRIGGER refuse_admin BEFORE UPDATE ON admin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    d.shop.refuseWrites(QStringLiteral("admin"), QStringLiteral("UPDATE"));
     d.choose(QStringLiteral("admin"));
     d.fill(QStringLiteral("pw"), QStringLiteral("neu"), QStringLiteral("neu"));
     d.click("cmdok");
@@ -194,7 +193,7 @@ void tst_frmeditmima::failedWriteStoresNothing()
     QVERIFY(d.window().isVisible());
     QCOMPARE(d.text("newmima"), QStringLiteral("neu")); // nothing was cleared: the operator can try again
 
-    d.shop.db().exec(QStringLiteral("DROP TRIGGER temp.refuse_admin"));
+    d.shop.allowWrites(QStringLiteral("admin"));
     d.click("cmdok");
     QCOMPARE(d.shop.dialogs.lastText(), Changed);
     QCOMPARE(d.digest("admin"), Md5Hex("neu"));
@@ -207,7 +206,7 @@ void tst_frmeditmima::failedReadIsShownBeforeAnyCheck()
     d.fill(QStringLiteral("px"), QStringLiteral("a"), QStringLiteral("b"));
     d.shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
     d.click("cmdok");
-    QCOMPARE(d.shop.dialogs.texts(), QStringList{"no such table: admin"});
+    QCOMPARE(d.shop.dialogs.texts(), QStringList{TestShop::missingTableText(QStringLiteral("admin"))});
     QCOMPARE(d.shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QCOMPARE(d.text("queren"), QStringLiteral("b"));
     QVERIFY(d.window().isVisible());

@@ -419,8 +419,7 @@ void tst_frmuser::deleteAfterRenamesGoesByTheAccount()
 void tst_frmuser::failedAddStoresNothing()
 {
     Users d;
-    d.shop.db().exec(
-        QStringLiteral("CREATE TEMP TRIGGER refuse_admin BEFORE INSERT ON admin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    d.shop.refuseWrites(QStringLiteral("admin"), QStringLiteral("INSERT"));
     d.click("cmdAdd");
     d.type("txtName", "小李");
     d.type("txtPass", "pw2");
@@ -439,8 +438,7 @@ void tst_frmuser::failedAddStoresNothing()
 void tst_frmuser::failedDeleteKeepsRow()
 {
     Users d;
-    d.shop.db().exec(
-        QStringLiteral("CREATE TEMP TRIGGER refuse_admin BEFORE DELETE ON admin BEGIN SELECT RAISE(ABORT, 'boom'); END"));
+    d.shop.refuseWrites(QStringLiteral("admin"), QStringLiteral("DELETE"));
     d.clickRow(2);
     d.click("cmdDel");
     QCOMPARE(d.shop.dialogs.texts(), (QStringList{"您确实要删除用户[店员]吗？", "boom"}));
@@ -455,7 +453,7 @@ void tst_frmuser::failedListLeavesWindowUsable()
     shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
     frmuser window(shop.ctx);
     window.show();
-    QCOMPARE(shop.dialogs.texts(), QStringList{"no such table: admin"});
+    QCOMPARE(shop.dialogs.texts(), QStringList{TestShop::missingTableText(QStringLiteral("admin"))});
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QTest::mouseClick(window.findChild<QPushButton*>("cmdDel"), Qt::LeftButton); // no operator: nothing
     QCOMPARE(shop.dialogs.shown.size(), 1);

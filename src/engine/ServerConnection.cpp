@@ -1,0 +1,626 @@
+#include "ServerConnection.h"
+
+#include "CellSinks.h"
+#include "DbError.h"
+
+#include <libpq-fe.h>
+
+#include <QDate>
+#include <QHash>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Type numbers of the server's built-in types; they never change.
+constexpr Oid boolType = 16, int8Type = 20, int2Type = 21, int4Type = 23, oidType = 26, float4Type = 700,
+              float8Type = 701, numericType = 1700, dateType = 1082;
+
+enum class Kind { Text, Integer, Real, Boolean, Date };
+
+Kind kindOf(Oid type)
+{
+    switch (type) {
+    case boolType:
+        return Kind::Boolean;
+    case int8Type:
+    case int2Type:
+    case int4Type:
+    case oidType:
+        return Kind::Integer;
+    case float4Type:
+    case float8Type:
+    case numericType:
+        return Kind::Real;
+    case dateType:
+        return Kind::Date;
+    default:
+        return Kind::Text;
+    }
+}
+
+// The server folds unquoted names to lower case; a column of the schema keeps the letter
+// case the data file gives it, so "select *" names its fields alike on both engines.
+QString fieldName(const char* name)
+{
+    static const QHash<QString, QString> schemaNames = [] {
+        QHash<QString, QString> names;
+        for (const char* n : {"ID", "caozuoyuan", "mima", "isguanli", "leibie", "danwei", "pinpai", "hNo", "hLeibie",
+                              "hName", "hGuige", "hDanwei", "hPinpai", "hNum", "hRukujia", "hBak", "jiecun", "XID",
+                              "xshijian", "xNo", "xName", "xLeibie", "xNum", "xDanwei", "xRukujia", "xXiaojia",
+                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak"})
+            names.insert(QString::fromLatin1(n).toLower(), QString::fromLatin1(n));
+        return names;
+    }();
+    const QString folded = QString::fromUtf8(name);
+    return schemaNames.value(folded, folded);
+}
+
+struct Field {
+    QStringList names;
+    std::vector<Kind> kinds;
+};
+
+Field fieldsOf(const PGresult* r)
+{
+    Field f;
+    for (int i = 0; i < PQnfields(r); ++i) {
+        f.names << fieldName(PQfname(r, i));
+        f.kinds.push_back(kindOf(PQftype(r, i)));
+    }
+    return f;
+}
+
+int digitsAt(const char* text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// Hands one cell to sink in its own type, as the data file's reader does.
+template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink& sink)
+{
+    if (PQgetisnull(r, 0, col)) {
+        sink.null();
+        return;
+    }
+    const char* text = PQgetvalue(r, 0, col);
+    const int bytes = PQgetlength(r, 0, col);
+    switch (kind) {
+    case Kind::Integer: {
+        qint64 v = 0;
+        if (std::from_chars(text, text + bytes, v).ec == std::errc())
+            return sink.integer(v);
+        break;
+    }
+    case Kind::Real: {
+        double v = 0;
+        if (std::from_chars(text, text + bytes, v).ec == std::errc())
+            return sink.real(v);
+        break;
+    }
+    case Kind::Boolean:
+        return sink.boolean(text[0] == 't');
+    case Kind::Date:
+        if (bytes == 10 && text[4] == '-' && text[7] == '-') {
+            const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+            if (date.isValid())
+                return sink.date(date);
+        }
+        break;
+    case Kind::Text:
+        break;
+    }
+    sink.text(text, bytes);
+}
+
+[[noreturn]] void refuseNul()
+{
+    throw DbError(QStringLiteral("输入中含有 NUL 字符 (\\0), 数据库服务器的文本不能保存它; 没有执行。"));
+}
+
+std::optional<QByteArray> parameterText(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return std::nullopt;
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArray("true") : QByteArray("false");
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return QByteArray("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QByteArray("Infinity") : QByteArray("-Infinity");
+        return QByteArray::number(d, 'g', 17);
+    }
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return std::nullopt;
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    default: {
+        const QString text = v.toString();
+        if (text.contains(QChar(u'\0')))
+            refuseNul();
+        return text.toUtf8();
+    }
+    }
+}
+
+// Parameters as text: the server gives each the type its place in the statement asks for.
+class Bound {
+public:
+    explicit Bound(const Params& params)
+    {
+        texts_.reserve(size_t(params.size()));
+        for (const QVariant& p : params)
+            texts_.push_back(parameterText(p));
+        for (const std::optional<QByteArray>& t : texts_)
+            pointers_.push_back(t ? t->constData() : nullptr);
+    }
+    int count() const { return int(pointers_.size()); }
+    const char* const* values() const { return pointers_.data(); }
+
+private:
+    std::vector<std::optional<QByteArray>> texts_;
+    std::vector<const char*> pointers_;
+};
+
+struct ClearResult {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ClearResult>;
+
+bool isWordStart(QChar c)
+{
+    return c == u'_' || c.isLetter();
+}
+
+bool isWordPart(QChar c)
+{
+    return c == u'_' || c == u'$' || c.isLetterOrNumber();
+}
+
+bool hasUpperAscii(const QString& word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+}
+
+// Words that end the pattern of a like.
+bool endsOperand(const QString& lower)
+{
+    static const QStringList words = {"order", "and", "or", "limit", "group", "having", "union", "except",
+                                      "intersect", "then", "when", "else", "end", "from", "where", "offset"};
+    return words.contains(lower);
+}
+
+QString hostOf(const QString& server, QString* port)
+{
+    const bool socketFolder = server.startsWith(u'/') || server.contains(u'\\') || (server.size() > 1 && server[1] == u':');
+    if (socketFolder)
+        return server;
+    if (server.startsWith(u'[')) {
+        const qsizetype end = server.indexOf(u']');
+        if (end > 0 && server.mid(end + 1).startsWith(u':'))
+            *port = server.mid(end + 2);
+        return server.mid(1, end > 0 ? end - 1 : -1);
+    }
+    if (server.count(u':') == 1) {
+        *port = server.section(u':', 1);
+        return server.section(u':', 0, 0);
+    }
+    return server;
+}
+
+// No encryption on a local socket (it never leaves the machine); over the network the
+// server's certificate is checked when a root certificate is given, else the link is at
+// least encrypted.
+QString sslModeOf(const ServerAddress& a, const QString& host)
+{
+    if (!a.sslMode.isEmpty())
+        return a.sslMode;
+    if (host.startsWith(u'/'))
+        return QStringLiteral("disable");
+    return a.sslRootCert.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full");
+}
+
+bool isRollback(const QString& sql)
+{
+    return sql.trimmed().compare(QStringLiteral("ROLLBACK"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString ServerStatementText(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int parameter = 0;
+    int depth = 0;
+    bool aliasNext = false;
+    std::vector<int> likeDepths; // likes whose pattern still runs on, by parenthesis depth
+    const auto endLikes = [&](int from) {
+        while (!likeDepths.empty() && likeDepths.back() >= from) {
+            out += QStringLiteral(" escape '' ");
+            likeDepths.pop_back();
+        }
+    };
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype end = i + 1;
+            while (end < sql.size() && !(sql[end] == c && (end + 1 >= sql.size() || sql[end + 1] != c)))
+                end += sql[end] == c ? 2 : 1;
+            out += QStringView(sql).mid(i, end + 1 - i);
+            i = end + 1;
+            aliasNext = false;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++parameter);
+            ++i;
+        } else if (c == u'(') {
+            ++depth;
+            out += c;
+            ++i;
+        } else if (c == u')' || c == u',') {
+            endLikes(depth);
+            if (c == u')')
+                --depth;
+            out += c;
+            ++i;
+            aliasNext = false;
+        } else if (isWordStart(c) || c.isDigit()) {
+            qsizetype end = i + 1;
+            while (end < sql.size() && (isWordPart(sql[end]) || (c.isDigit() && sql[end] == u'.')))
+                ++end;
+            const QString word = sql.mid(i, end - i);
+            const QString lower = word.toLower();
+            i = end;
+            if (aliasNext) {
+                aliasNext = false;
+                out += hasUpperAscii(word) ? u'"' + word + u'"' : word;
+                continue;
+            }
+            if (endsOperand(lower))
+                endLikes(depth);
+            if (lower == u"escape" && !likeDepths.empty()) {
+                likeDepths.pop_back();
+            } else if (lower == u"like") {
+                // As text, so that a trigram index on a column's text can serve the search.
+                out += QStringLiteral("::text ilike");
+                likeDepths.push_back(depth);
+                continue;
+            }
+            aliasNext = lower == u"as";
+            out += word;
+        } else {
+            aliasNext = aliasNext && c.isSpace();
+            out += c;
+            ++i;
+        }
+    }
+    endLikes(0);
+    return out;
+}
+
+QString ServerAddress::describe() const
+{
+    return QStringLiteral("%1/%2 (%3)").arg(server, database, user);
+}
+
+std::unique_ptr<ServerConnection> ServerConnection::open(const ServerAddress& address, const QString& password)
+{
+    QString port;
+    const QString host = hostOf(address.server, &port);
+    std::vector<std::pair<const char*, QByteArray>> settings = {
+        {"host", host.toUtf8()},
+        {"dbname", address.database.toUtf8()},
+        {"user", address.user.toUtf8()},
+        {"password", password.toUtf8()},
+        {"sslmode", sslModeOf(address, host).toUtf8()},
+        {"connect_timeout", "10"},
+        {"application_name", "Kestrova"},
+        {"client_encoding", "UTF8"},
+        // Dates as YYYY-MM-DD, numbers to the last bit, whatever the server's defaults.
+        {"options", "-c DateStyle=ISO,YMD -c extra_float_digits=3"},
+    };
+    if (!port.isEmpty())
+        settings.push_back({"port", port.toUtf8()});
+    if (!address.sslRootCert.isEmpty())
+        settings.push_back({"sslrootcert", address.sslRootCert.toUtf8()});
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : settings) {
+        keywords.push_back(key);
+        values.push_back(value.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    const QString name = address.describe();
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const bool refused = PQconnectionUsedPassword(conn) && why.contains(QStringLiteral("password authentication"));
+        PQfinish(conn);
+        throw DbError::fromServer(QStringLiteral("无法连接数据库服务器 %1。\n%2").arg(name, why),
+                                  refused ? QByteArray("28P01") : QByteArray());
+    }
+    // Notices (a rollback after a lost link finds no transaction) are no failures: not printed.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return std::unique_ptr<ServerConnection>(new ServerConnection(conn, name));
+}
+
+ServerConnection::~ServerConnection()
+{
+    PQfinish(conn_);
+}
+
+void ServerConnection::fail(const QByteArray& sqlState, const QString& text)
+{
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lostInTransaction_ = lostInTransaction_ || wasInTransaction_;
+        throw DbError::fromServer(QStringLiteral("与数据库服务器 %1 的连接已断开, 这一步没有完成%2; 下一步会重新连接。\n%3")
+                                      .arg(name_,
+                                           lostInTransaction_ ? QStringLiteral(", 服务器已撤销其中已做的部分")
+                                                              : QString(),
+                                           text),
+                                  sqlState);
+    }
+    throw DbError::fromServer(text, sqlState);
+}
+
+namespace {
+
+QString errorText(const PGresult* r, PGconn* conn)
+{
+    if (!r)
+        return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    if (!primary)
+        return QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    QString text = QString::fromUtf8(primary);
+    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+        text += u'\n' + QString::fromUtf8(detail);
+    return text;
+}
+
+QByteArray sqlStateOf(const PGresult* r)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? QByteArray(state) : QByteArray();
+}
+
+} // namespace
+
+// Before every statement: a link that went between actions is made again; inside a
+// transaction it is not, since the server has rolled back what the transaction did.
+void ServerConnection::ready(const QString& sql)
+{
+    if (PQstatus(conn_) == CONNECTION_OK)
+        return;
+    if (lostInTransaction_ && !isRollback(sql))
+        throw DbError(QStringLiteral("与数据库服务器 %1 的连接在这一步之前已断开, 服务器已撤销它; 没有执行。").arg(name_));
+    lostInTransaction_ = false;
+    wasInTransaction_ = false;
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        throw DbError(QStringLiteral("无法重新连接数据库服务器 %1。\n%2")
+                          .arg(name_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+}
+
+void ServerConnection::noteOutcome()
+{
+    switch (PQtransactionStatus(conn_)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR:
+        wasInTransaction_ = true;
+        break;
+    case PQTRANS_UNKNOWN:
+        lostInTransaction_ = lostInTransaction_ || wasInTransaction_;
+        break;
+    default:
+        wasInTransaction_ = false;
+    }
+}
+
+bool ServerConnection::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(conn_);
+    return lostInTransaction_ || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+namespace {
+
+// Reads what the statement just sent gives, one row at a time: fields once (also for no
+// rows), then row for each until it returns false. Every reply is read to its end, so the
+// link is ready for the next statement even after a failure.
+template <class OnFields, class OnRow> void receive(PGconn* conn, OnFields onFields, OnRow onRow, Result* failure)
+{
+    PQsetSingleRowMode(conn);
+    bool described = false;
+    bool stopped = false;
+    std::exception_ptr thrown;
+    while (PGresult* raw = PQgetResult(conn)) {
+        Result r(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+            if (stopped || *failure)
+                continue;
+            try {
+                if (!described) {
+                    onFields(raw);
+                    described = true;
+                }
+                if (status == PGRES_SINGLE_TUPLE && !onRow(raw))
+                    stopped = true;
+            } catch (...) {
+                thrown = std::current_exception();
+                stopped = true;
+            }
+            if (stopped) { // the rest is not wanted
+                if (PGcancel* cancel = PQgetCancel(conn)) {
+                    char why[256];
+                    PQcancel(cancel, why, sizeof why);
+                    PQfreeCancel(cancel);
+                }
+            }
+        } else if (status != PGRES_COMMAND_OK && !stopped && !*failure) {
+            *failure = std::move(r);
+        }
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (stopped)
+        failure->reset(); // the cancel's own failure
+}
+
+} // namespace
+
+ResultSet ServerConnection::receiveResult()
+{
+    ResultSet result;
+    std::vector<Kind> kinds;
+    Result failure;
+    receive(
+        conn_,
+        [&](const PGresult* r) {
+            Field f = fieldsOf(r);
+            result = ResultSet(f.names);
+            kinds = std::move(f.kinds);
+        },
+        [&](const PGresult* r) {
+            ResultSink sink{result};
+            for (size_t i = 0; i < kinds.size(); ++i)
+                readCell(r, int(i), kinds[i], sink);
+            return true;
+        },
+        &failure);
+    noteOutcome();
+    if (failure || PQstatus(conn_) != CONNECTION_OK)
+        fail(sqlStateOf(failure.get()), errorText(failure.get(), conn_));
+    return result;
+}
+
+ResultSet ServerConnection::query(const QString& sql, const Params& params)
+{
+    ready(sql);
+    const Bound bound(params);
+    const QByteArray text = ServerStatementText(sql).toUtf8();
+    if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0))
+        fail({}, errorText(nullptr, conn_));
+    return receiveResult();
+}
+
+void ServerConnection::forEachRow(const QString& sql, const Params& params,
+                                  const std::function<void(const QStringList&)>& names,
+                                  const std::function<bool(const QVariantList&)>& row)
+{
+    ready(sql);
+    const Bound bound(params);
+    const QByteArray text = ServerStatementText(sql).toUtf8();
+    if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0))
+        fail({}, errorText(nullptr, conn_));
+    std::vector<Kind> kinds;
+    QVariantList values;
+    Result failure;
+    receive(
+        conn_,
+        [&](const PGresult* r) {
+            Field f = fieldsOf(r);
+            kinds = std::move(f.kinds);
+            names(f.names);
+        },
+        [&](const PGresult* r) {
+            values.clear();
+            VariantSink sink;
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                readCell(r, int(i), kinds[i], sink);
+                values.append(std::move(sink.value));
+            }
+            return row(values);
+        },
+        &failure);
+    noteOutcome();
+    if (failure || PQstatus(conn_) != CONNECTION_OK)
+        fail(sqlStateOf(failure.get()), errorText(failure.get(), conn_));
+}
+
+int ServerConnection::exec(const QString& sql, const Params& params)
+{
+    ready(sql);
+    const Bound bound(params);
+    const QByteArray text = ServerStatementText(sql).toUtf8();
+    const Result r(PQexecParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0));
+    noteOutcome();
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(sqlStateOf(r.get()), errorText(r.get(), conn_));
+    return std::atoi(PQcmdTuples(r.get()));
+}
+
+qint64 ServerConnection::lastInsertId()
+{
+    return query(QStringLiteral("select lastval()"), {}).value(0, 0).toLongLong();
+}
+
+namespace {
+
+// A statement the server has parsed and planned under its own name, read later.
+class PreparedSource : public Query::Source {
+public:
+    PreparedSource(ServerConnection& connection, QByteArray name, Params params)
+        : connection_(connection), name_(std::move(name)), params_(std::move(params))
+    {
+    }
+    ResultSet read() override { return connection_.readPrepared(name_, params_); }
+
+private:
+    ServerConnection& connection_;
+    QByteArray name_;
+    Params params_;
+};
+
+} // namespace
+
+Query ServerConnection::prepare(const QString& sql, const Params& params)
+{
+    ready(sql);
+    const Bound bound(params); // a NUL is refused before anything is sent
+    const QByteArray name = "kestrova_" + QByteArray::number(++prepared_);
+    const QByteArray text = ServerStatementText(sql).toUtf8();
+    const Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
+    noteOutcome();
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        fail(sqlStateOf(r.get()), errorText(r.get(), conn_));
+    return Query(std::make_unique<PreparedSource>(*this, name, params));
+}
+
+ResultSet ServerConnection::readPrepared(const QByteArray& statement, const Params& params)
+{
+    ready({});
+    const Bound bound(params);
+    if (!PQsendQueryPrepared(conn_, statement.constData(), bound.count(), bound.values(), nullptr, nullptr, 0))
+        fail({}, errorText(nullptr, conn_));
+    ResultSet result = receiveResult();
+    PQclear(PQexec(conn_, ("DEALLOCATE " + statement).constData()));
+    return result;
+}

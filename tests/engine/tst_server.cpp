@@ -1,0 +1,231 @@
+#include "AddAdministrator.h"
+#include "frmbeifen.h"
+#include "DbError.h"
+#include "Installation.h"
+#include "Operators.h"
+#include "Schema.h"
+#include "ServerConnection.h"
+#include "Settings.h"
+#include "TestShop.h"
+#include "Transaction.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The engine in server mode: the statement text the server reads, the values as they
+// arrive, and every failure a message that names the server and never its password.
+class tst_server : public QObject {
+    Q_OBJECT
+private slots:
+    void statementText_data();
+    void statementText();
+    void valuesArriveTyped();
+    void manyRowsStream();
+    void stoppingEarlyLeavesLinkUsable();
+    void nulIsRefusedNothingStored();
+    void startFailures_data();
+    void startFailures();
+    void lostLinkFailsThenReconnects();
+    void lostLinkInsideTransactionStoresNothing();
+    void setupRefusesDatabaseWithOurTables();
+    void addAdministratorOnServer();
+    void dataManagementRefusesServerData();
+};
+
+namespace {
+
+// Ends every other connection to the shop's database, as a server restart would.
+void cutLinks(TestShop& shop)
+{
+    Database other = Database::connect(TestServer(shop.ctx.settings.server.database), TestServerPassword());
+    other.query(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                               "where datname = current_database() and pid <> pg_backend_pid()"));
+}
+
+} // namespace
+
+void tst_server::statementText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("parameters numbered") << "select * from t where a = ? and b = ?"
+                                         << "select * from t where a = $1 and b = $2";
+    QTest::newRow("quoted ? and like left alone") << "select '?', 'a like b', \"x?\" from t where a = ?"
+                                                  << "select '?', 'a like b', \"x?\" from t where a = $1";
+    QTest::newRow("doubled quote inside text") << "select 'it''s ?' where a = ?" << "select 'it''s ?' where a = $1";
+    QTest::newRow("like before order by") << "select a from t where a like '%' || ? || '%' order by a"
+                                          << "select a from t where a ::text ilike '%' || $1 || '%'  escape '' order by a";
+    QTest::newRow("like at the end") << "select ? like ?" << "select $1 ::text ilike $2 escape '' ";
+    QTest::newRow("like inside parentheses") << "select (a like b), c" << "select (a ::text ilike b escape '' ), c";
+    QTest::newRow("like with its own escape") << "select a like b escape '!'" << "select a ::text ilike b escape '!'";
+    QTest::newRow("mixed-case alias quoted") << "select ID as HID, hNo as 货品编号, x as y from t"
+                                             << "select ID as \"HID\", hNo as 货品编号, x as y from t";
+}
+
+void tst_server::statementText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, server);
+    QCOMPARE(ServerStatementText(sql), server);
+}
+
+void tst_server::valuesArriveTyped()
+{
+    TestShop shop;
+    shop.addGoods(QStringLiteral("A1"), 3, 12.5);
+    const ResultSet rs = shop.db().query(QStringLiteral(
+        "select ID, hNo, hNum, hBak, hGuige is null as blank, date '2026-03-15' as day, null as nothing from Huopin"));
+    QCOMPARE(rs.fieldNames(), (QStringList{"ID", "hNo", "hNum", "hBak", "blank", "day", "nothing"}));
+    QCOMPARE(rs.value(0, 0).typeId(), QMetaType::LongLong);
+    QCOMPARE(rs.value(0, 1), QVariant(QStringLiteral("A1")));
+    QCOMPARE(rs.value(0, 2), QVariant(3.0));
+    QCOMPARE(rs.value(0, 3), QVariant(QStringLiteral("有待添加中...")));
+    QCOMPARE(rs.value(0, 4), QVariant(false));
+    QCOMPARE(rs.value(0, 5), QVariant(QDate(2026, 3, 15)));
+    QVERIFY(rs.value(0, 6).isNull());
+    // Bound values keep every bit and every character.
+    const double third = 1.0 / 3;
+    const QString odd = QStringLiteral("O'Neil \"x\" $1 ? 衫");
+    QCOMPARE(shop.scalar(QStringLiteral("select ? :: double precision"), {third}).toDouble(), third);
+    QCOMPARE(shop.scalar(QStringLiteral("select ? :: text"), {odd}).toString(), odd);
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from Huopin where hNo = ?"), {QStringLiteral("a1")}).toLongLong(),
+             1); // without letter case, as in a data file
+}
+
+void tst_server::manyRowsStream()
+{
+    TestShop shop;
+    const ResultSet rs = shop.db().query(QStringLiteral("select i, 'x' || i as name, i * 0.5 as half "
+                                                        "from generate_series(1, 200000) as g(i)"));
+    QCOMPARE(rs.recordCount(), 200000);
+    QCOMPARE(rs.value(199999, 1), QVariant(QStringLiteral("x200000")));
+    QCOMPARE(rs.value(199999, 2).toDouble(), 100000.0);
+}
+
+void tst_server::stoppingEarlyLeavesLinkUsable()
+{
+    TestShop shop;
+    int seen = 0;
+    shop.db().forEachRow(QStringLiteral("select i from generate_series(1, 1000000) as g(i)"), {},
+                         [](const QStringList&) {}, [&](const QVariantList&) { return ++seen < 3; });
+    QCOMPARE(seen, 3);
+    QCOMPARE(shop.scalar(QStringLiteral("select 41 + 1")).toLongLong(), 42);
+}
+
+void tst_server::nulIsRefusedNothingStored()
+{
+    TestShop shop;
+    try {
+        shop.db().exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QStringLiteral("a") + QChar(u'\0')});
+        QFAIL("stored");
+    } catch (const DbError& e) {
+        QVERIFY(e.text().contains(QStringLiteral("NUL")));
+    }
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from leibie")).toLongLong(), 0);
+}
+
+void tst_server::startFailures_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("server unreachable") << "unreachable" << "无法连接数据库服务器";
+    QTest::newRow("wrong role password") << "password" << "password authentication failed";
+    QTest::newRow("database without our tables") << "no tables" << "没有本系统的数据表";
+    QTest::newRow("newer schema") << "newer" << "较新版本";
+}
+
+// Each start-up failure is a message naming the server, never holding the password.
+void tst_server::startFailures()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, reason);
+    TestShop shop;
+    Settings settings = shop.ctx.settings;
+    QString password = settings.databasePassword;
+    if (problem == u"unreachable")
+        settings.server.server = shop.folder(); // no server listens there
+    if (problem == u"password")
+        password = QStringLiteral("not-the-role-password");
+    if (problem == u"no tables")
+        shop.db().exec(QStringLiteral("drop table kestrova_schema"));
+    if (problem == u"newer")
+        shop.db().exec(QStringLiteral("update kestrova_schema set version = ?"), {SchemaVersion + 1});
+    settings.databasePassword = password;
+    try {
+        OpenShop(settings, shop.folder());
+        QFAIL("opened");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(settings.server.server), qPrintable(e.text()));
+        QVERIFY(!e.text().contains(password));
+        QCOMPARE(e.isNotADatabase(), problem == u"password");
+    }
+}
+
+// The action in hand fails with a message; the next one finds the link made again.
+void tst_server::lostLinkFailsThenReconnects()
+{
+    TestShop shop;
+    shop.addGoods(QStringLiteral("A1"), 3, 12.5);
+    cutLinks(shop);
+    try {
+        shop.db().query(QStringLiteral("select * from Huopin"));
+        QFAIL("read on a cut link");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("连接已断开")), qPrintable(e.text()));
+        QVERIFY(e.text().contains(shop.ctx.settings.server.server));
+    }
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from Huopin")).toLongLong(), 1);
+}
+
+// The server rolled the transaction back; the rest of it must not go on in a new one.
+void tst_server::lostLinkInsideTransactionStoresNothing()
+{
+    TestShop shop;
+    {
+        Transaction tx(shop.db());
+        shop.db().exec(QStringLiteral("insert into danwei (danwei) values ('件')"));
+        cutLinks(shop);
+        QVERIFY_THROWS_EXCEPTION(DbError, shop.db().exec(QStringLiteral("insert into danwei (danwei) values ('条')")));
+        QVERIFY(shop.db().inTransaction());
+        QVERIFY_THROWS_EXCEPTION(DbError, shop.db().exec(QStringLiteral("insert into danwei (danwei) values ('套')")));
+        QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+    }
+    QVERIFY(!shop.db().inTransaction());
+    QCOMPARE(shop.scalar(QStringLiteral("select count(*) from danwei")).toLongLong(), 0);
+}
+
+void tst_server::setupRefusesDatabaseWithOurTables()
+{
+    TestShop shop;
+    QTemporaryDir other;
+    try {
+        CreateServerInstallation(other.path(), shop.ctx.settings.server, shop.ctx.settings.databasePassword,
+                                 QStringLiteral("boss"), QStringLiteral("pw"), false);
+        QFAIL("made twice");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("已有本系统的数据表")), qPrintable(e.text()));
+    }
+    QVERIFY(!QFileInfo::exists(QDir(other.path()).filePath(Settings::fileName())));
+    QCOMPARE(OperatorNames(shop.db()), QStringList{"admin"});
+}
+
+void tst_server::addAdministratorOnServer()
+{
+    TestShop shop;
+    QCOMPARE(AddAdministrator(shop.folder(), QStringLiteral(" boss "), QStringLiteral("pw2")), QStringLiteral("boss"));
+    QCOMPARE(OperatorNames(shop.db()), (QStringList{"admin", "boss"}));
+    QVERIFY_THROWS_EXCEPTION(SetupRefusal, RefuseExistingOperator(shop.folder(), QStringLiteral("BOSS")));
+}
+
+void tst_server::dataManagementRefusesServerData()
+{
+    TestShop shop;
+    OpenBackup(shop.ctx, nullptr);
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QVERIFY(shop.dialogs.shown[0].text.contains(shop.ctx.settings.server.server));
+    QVERIFY(!QFileInfo::exists(shop.ctx.dataFilePath()));
+}
+
+QTEST_MAIN(tst_server)
+#include "tst_server.moc"
