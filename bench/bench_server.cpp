@@ -222,7 +222,7 @@ void bookings(Database& db, Bare& bare, int rounds)
                     const QString no = QStringLiteral("P%1").arg(1 + (round * perRound + i) % 1000, 7, 10, QChar(u'0'));
                     if (ours) {
                         BookSale(db, {day, no, QStringLiteral("衬衫"), QStringLiteral("男装"), QStringLiteral("件"),
-                                      QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("1"), 5, 5, 50});
+                                      QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("1")});
                         continue;
                     }
                     const QByteArray n = no.toUtf8();

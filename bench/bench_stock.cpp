@@ -213,9 +213,6 @@ SaleEntry saleOf(int goods)
     e.costPrice = QStringLiteral("12.5");
     e.salePrice = QStringLiteral("20");
     e.quantity = QStringLiteral("1");
-    e.stockLeft = 999;
-    e.profit = 7.5;
-    e.stockValue = 999 * 12.5;
     return e;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DemoData.h"
+#include "FileSync.h"
 #include "Operators.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -88,15 +91,27 @@ void writeDataFile(const QString& path, const QString& key, const QString& admin
     tx.commit(); // synchronous=FULL: on disk once this returns
 }
 
-// Replaces to in one step: an old settings file is either still there or fully replaced.
+// A rename is on disk only once its folder is; where that cannot be had, setup says so.
+void syncFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!SyncFolder(folder))
+        throw SettingsError(QStringLiteral("无法写入文件夹 %1: %2").arg(native(folder), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Replaces to in one step: an old settings file is either still there or fully replaced,
+// and the new one is on disk before it takes the old one's name.
 void replaceSettingsFile(const QString& from, const QString& to)
 {
+    if (!SyncFile(from))
+        throw SettingsError(QStringLiteral("无法写入设置文件 %1: %2").arg(native(from), QString::fromLocal8Bit(std::strerror(errno))));
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
                             ec);
     if (ec)
         throw SettingsError(QStringLiteral("无法把 %1 改名为 %2: %3")
                                 .arg(native(from), native(to), QString::fromLocal8Bit(ec.message())));
+    syncFolderOf(to);
 }
 
 // QFile::rename never overwrites, so a data file that appeared meanwhile stays untouched.
@@ -105,6 +120,7 @@ void moveDataFileIntoPlace(const QString& from, const QString& to)
     QFile file(from);
     if (!file.rename(to))
         throw FileError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), file.errorString()));
+    syncFolderOf(to);
 }
 
 } // namespace

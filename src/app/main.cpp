@@ -1,5 +1,6 @@
 // kestrova: the shop's bookkeeping program. Takes no arguments and reads no environment.
 #include "AppContext.h"
+#include "DataFileCopy.h"
 #include "FirstStart.h"
 #include "Locale.h"
 #include "Openers.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     case StartupOutcome::SignedIn:
         break;
     }
+    RemoveStaleCopies(ctx.dataFilePath()); // whole copies of the data a killed restore left
     frmmain window(ctx, ShopWindows(ctx));
     window.RefreshOperatorDisplay();
     CentreOnScreen(&window);

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -280,6 +281,21 @@ std::optional<Database> Database::openRaw(const QString& path, const QString& ke
     }
 }
 
+Database Database::openUnchanged(const QString& path, const QString& key)
+{
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
+    constexpr int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (!isRawKey(key))
+        return openWith(uri, key.toUtf8(), flags);
+    try {
+        return openWith(uri, rawKeySpec(key), flags);
+    } catch (const DbError& e) {
+        if (e.code() != SQLITE_NOTADB)
+            throw;
+        return openWith(uri, key.toUtf8(), flags); // made while such keys were still derived
+    }
+}
+
 Database Database::create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path))
@@ -514,4 +530,21 @@ void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))
                                               callTextFunction, nullptr, nullptr, destroy);
     if (rc != SQLITE_OK)
         fail(db_, rc);
+}
+
+EngineTicks::EngineTicks(Database& db, std::function<void()> tick) : db_(db), tick_(std::move(tick))
+{
+    constexpr int everyInstructions = 100000; // some hundred microseconds of engine work
+    sqlite3_progress_handler(
+        db_.handle(), everyInstructions,
+        [](void* tick) {
+            (*static_cast<std::function<void()>*>(tick))();
+            return 0; // go on
+        },
+        &tick_);
+}
+
+EngineTicks::~EngineTicks()
+{
+    sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
 }

@@ -60,6 +60,10 @@ public:
     // 64 hex digits is the cipher key itself; a file made when such a key was still used as
     // a passphrase is re-keyed to it on its first opening.
     static Database open(const QString& path, const QString& key);
+    // Opens a file only to read it as it is: no lock taken, no journal beside it looked at
+    // or rolled into it, nothing written, no re-key. For a file nothing else changes, such
+    // as a backup about to be restored. Keys as open() does.
+    static Database openUnchanged(const QString& path, const QString& key);
     // Creates a new, empty, encrypted file; refuses when the file exists. A key of 64 hex
     // digits is used as the cipher key itself, any other as a passphrase.
     static Database create(const QString& path, const QString& key);
@@ -117,4 +121,18 @@ private:
         void operator()(ServerConnection* connection) const;
     };
     std::unique_ptr<ServerConnection, CloseServer> server_; // set in server mode, where db_ stays null
+};
+
+// While it lives, tick is called every so often during each statement db runs, so that a
+// long one (a full check of a large file) keeps a window drawn. tick must not throw.
+class EngineTicks {
+public:
+    EngineTicks(Database& db, std::function<void()> tick);
+    EngineTicks(const EngineTicks&) = delete;
+    EngineTicks& operator=(const EngineTicks&) = delete;
+    ~EngineTicks();
+
+private:
+    Database& db_;
+    std::function<void()> tick_;
 };

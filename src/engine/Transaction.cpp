@@ -28,3 +28,28 @@ void Transaction::commit()
     db_.exec(QStringLiteral("COMMIT"));
     done_ = true;
 }
+
+ReadTransaction::ReadTransaction(Database& db) : db_(db)
+{
+    db_.exec(QStringLiteral("BEGIN DEFERRED"));
+    try {
+        db_.query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // the first read takes the lock
+    } catch (const DbError&) {
+        rollBack();
+        throw;
+    }
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    rollBack();
+}
+
+void ReadTransaction::rollBack() noexcept
+{
+    try {
+        db_.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // Nothing was written; the lock goes with the connection at the latest.
+    }
+}

@@ -17,3 +17,19 @@ private:
     Database& db_;
     bool done_ = false;
 };
+
+// Holds a read of the data file, and with it a shared lock, from construction to
+// destruction: no other connection or program commits meanwhile, so the file on disk
+// stays the one moment's file. Refuses (DbError) when db is already in a transaction.
+// Never throws from the destructor.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& db);
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    ~ReadTransaction();
+
+private:
+    void rollBack() noexcept;
+    Database& db_;
+};

@@ -2,8 +2,11 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "FileSync.h"
 #include "Schema.h"
+#include "Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,6 +18,9 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,14 +33,29 @@ const QStringList programTables = {
     QStringLiteral("Huopin"), QStringLiteral("xiaoshoujilu"), QStringLiteral("jinhuojilu"),
 };
 
+// Temporary copies are named NAME.kestrova-XXXXXX.tmp beside the file they become, so that
+// what a killed copy left behind is recognised as ours and nothing else ever is.
+const QString stagingMark = QStringLiteral(".kestrova-XXXXXX.tmp");
+const QString stagingPattern = QStringLiteral("*.kestrova-??????.tmp");
+
 [[noreturn]] void fileFailure(const QString& what, const QString& path, const QString& reason)
 {
     throw FileError(QStringLiteral("%1 %2\n%3").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::generic_category().message(errno));
+}
+
 std::filesystem::path fsPath(const QString& path)
 {
     return std::filesystem::path(path.toStdU16String());
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
 }
 
 bool syncToDisk(QFile& file)
@@ -46,13 +67,106 @@ bool syncToDisk(QFile& file)
 #endif
 }
 
-// A temporary file in the folder of path, removed again unless it was renamed into place.
-void openBeside(QTemporaryFile& temp, const QString& path)
+// A rename is on disk only once its folder is.
+void syncFolderOf(const QString& path)
 {
-    const QFileInfo info(path);
-    temp.setFileTemplate(QDir(info.absolutePath()).filePath(info.fileName() + QStringLiteral(".XXXXXX.tmp")));
-    if (!temp.open())
-        fileFailure(QStringLiteral("无法在此文件夹中写入文件:"), info.absolutePath(), temp.errorString());
+    if (!SyncFolder(folderOf(path)))
+        fileFailure(QStringLiteral("无法写入文件夹"), folderOf(path), systemReason());
+}
+
+#ifndef _WIN32
+// An exclusive lock on the file at path for as long as the handle is open; -1 when another
+// program holds it (or the file is gone). flock, not fcntl: it belongs to this handle
+// alone, so the engine opening and closing the same file leaves it in place.
+int lockFile(const QString& path, bool wait)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
+// A temporary file of our naming beside path, marked in use while it lives, and removed
+// again unless it was moved into place.
+class Staging {
+public:
+    explicit Staging(const QString& path)
+    {
+        const QFileInfo info(path);
+        temp_.setFileTemplate(QDir(info.absolutePath()).filePath(info.fileName() + stagingMark));
+        if (!temp_.open())
+            fileFailure(QStringLiteral("无法在此文件夹中写入文件:"), info.absolutePath(), temp_.errorString());
+#ifndef _WIN32
+        held_ = lockFile(temp_.fileName(), true);
+#endif
+    }
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging()
+    {
+        if (!moved_)
+            temp_.remove();
+#ifndef _WIN32
+        if (held_ >= 0)
+            ::close(held_);
+#endif
+    }
+
+    QTemporaryFile& file() { return temp_; }
+    QString fileName() const { return temp_.fileName(); }
+
+    // Renames the copy over target in one step; target is untouched when it fails. The
+    // rename is on disk once the caller has synced the folder.
+    void renameTo(const QString& target)
+    {
+        temp_.close();
+        std::error_code ec;
+        std::filesystem::rename(fsPath(temp_.fileName()), fsPath(target), ec);
+        if (ec)
+            fileFailure(QStringLiteral("无法写入文件"), target, QString::fromLocal8Bit(ec.message()));
+        moved_ = true;
+        temp_.setAutoRemove(false);
+    }
+    void moveTo(const QString& target)
+    {
+        renameTo(target);
+        syncFolderOf(target);
+    }
+
+private:
+    QTemporaryFile temp_;
+    int held_ = -1;
+    bool moved_ = false;
+};
+
+// Removes what copies killed before they were moved into place left in folder: files of our
+// naming that no running program holds, and in the data folder also those of the naming
+// earlier versions used. A file that cannot be removed is left for the next time.
+void removeStaleCopies(const QString& folder, const QStringList& earlierNames = {})
+{
+    QStringList patterns{stagingPattern};
+    for (const QString& name : earlierNames)
+        patterns << name + QStringLiteral(".??????.tmp");
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+#ifdef _WIN32
+        // Windows refuses to remove a file that is open; a day's age spares one just closed.
+        if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
+            QFile::remove(path);
+#else
+        const int held = lockFile(path, false);
+        if (held < 0)
+            continue;
+        QFile::remove(path);
+        ::close(held);
+#endif
+    }
 }
 
 // The system's reason for a failed write (a full disk, a file too large): Qt's buffered
@@ -64,45 +178,56 @@ void openBeside(QTemporaryFile& temp, const QString& path)
     fileFailure(QStringLiteral("无法写入文件"), file.fileName(), reason);
 }
 
-// Copies source into temp and puts it on disk; temp is closed afterwards.
-void copyInto(const QString& source, QTemporaryFile& temp)
+// Copies exactly bytes of from (read from the file named name) into the staging file; they
+// are on disk once putOnDisk has run. The check reads them back from the system's cache.
+void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, const Tick& tick = {})
 {
-    QFile from(source);
-    if (!from.open(QIODevice::ReadOnly))
-        fileFailure(QStringLiteral("无法读取文件"), source, from.errorString());
+    QTemporaryFile& temp = staging.file();
     QByteArray buffer(chunkBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = from.read(buffer.data(), chunkBytes);
+    for (qint64 left = bytes; left > 0;) {
+        const qint64 n = from.read(buffer.data(), std::min(chunkBytes, left));
         if (n < 0)
-            fileFailure(QStringLiteral("无法读取文件"), source, from.errorString());
+            fileFailure(QStringLiteral("无法读取文件"), name, from.errorString());
         if (n == 0)
-            break;
+            fileFailure(QStringLiteral("无法读取文件"), name, QStringLiteral("文件在复制时变短了。"));
         errno = 0;
         if (temp.write(buffer.constData(), n) != n)
             writeFailure(temp);
+        left -= n;
+        if (tick)
+            tick();
     }
     errno = 0;
-    if (!temp.flush() || !syncToDisk(temp))
+    if (!temp.flush())
+        writeFailure(temp);
+}
+
+// Puts the staging file on disk and closes it. (Checking the copy while it goes to disk was
+// tried: the check then ran half as fast again, slower in all than one after the other.)
+void putOnDisk(Staging& staging)
+{
+    QTemporaryFile& temp = staging.file();
+    errno = 0;
+    if (!syncToDisk(temp))
         writeFailure(temp);
     temp.close();
 }
 
-// Renames temp over target in one step; target is untouched when it fails.
-void moveInto(QTemporaryFile& temp, const QString& target)
+void openForReading(QFile& file, const QString& path)
 {
-    std::error_code ec;
-    std::filesystem::rename(fsPath(temp.fileName()), fsPath(target), ec);
-    if (ec)
-        fileFailure(QStringLiteral("无法写入文件"), target, QString::fromLocal8Bit(ec.message()));
-    temp.setAutoRemove(false);
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fileFailure(QStringLiteral("无法读取文件"), path, file.errorString());
 }
 
 void copyOver(const QString& source, const QString& target)
 {
-    QTemporaryFile temp;
-    openBeside(temp, target);
-    copyInto(source, temp);
-    moveInto(temp, target);
+    Staging staging(target);
+    QFile from;
+    openForReading(from, source);
+    copyInto(from, source, staging, from.size());
+    putOnDisk(staging);
+    staging.moveTo(target);
 }
 
 // Keeps the data file under the kept name. A second name for the same file costs nothing
@@ -110,16 +235,23 @@ void copyOver(const QString& source, const QString& target)
 void keepPrevious(const QString& dataFile)
 {
     const QString kept = KeptDataFilePath(dataFile);
-    QTemporaryFile link;
-    openBeside(link, kept); // a free name beside the kept file
-    link.close();
+    QString link;
+    {
+        Staging name(kept); // a free name beside the kept file
+        link = name.fileName();
+    }
     std::error_code ec;
-    std::filesystem::remove(fsPath(link.fileName()), ec);
-    std::filesystem::create_hard_link(fsPath(dataFile), fsPath(link.fileName()), ec);
-    if (ec)
+    std::filesystem::create_hard_link(fsPath(dataFile), fsPath(link), ec);
+    if (ec) {
         copyOver(dataFile, kept);
-    else
-        moveInto(link, kept);
+        return;
+    }
+    std::filesystem::rename(fsPath(link), fsPath(kept), ec);
+    if (ec) {
+        QFile::remove(link);
+        fileFailure(QStringLiteral("无法写入文件"), kept, QString::fromLocal8Bit(ec.message()));
+    }
+    syncFolderOf(kept);
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -141,6 +273,18 @@ QString tableProblem(const Database& db)
         if (version < 1 || !present.contains(table, Qt::CaseInsensitive))
             return QStringLiteral("其中没有本系统的数据表。");
     return {};
+}
+
+// A data file is its pages and nothing else: bytes beyond them (appended, a sparse tail)
+// or a page cut short mean it is not the file it claims to be.
+QString sizeProblem(const Database& db, qint64 size)
+{
+    const qint64 pages = db.query(QStringLiteral("PRAGMA page_count")).value(0, 0).toLongLong();
+    const qint64 pageSize = db.query(QStringLiteral("PRAGMA page_size")).value(0, 0).toLongLong();
+    if (size == pages * pageSize)
+        return {};
+    return QStringLiteral("文件已损坏: 它有 %1 字节, 其中的 %2 个数据页 (每页 %3 字节) 却是 %4 字节。")
+        .arg(size).arg(pages).arg(pageSize).arg(pages * pageSize);
 }
 
 // The full check looks every index entry up in its table; with the engine's small default
@@ -169,11 +313,87 @@ QString checkProblem(const Database& db, DataFileCheck check)
     return QStringLiteral("文件已损坏: %1").arg(first);
 }
 
+// The engine's refusal of a file in the operator's words.
+QString engineProblem(const DbError& e)
+{
+    if (e.isNotADatabase())
+        return QStringLiteral("它不能用本安装的密码打开: 它不是数据文件, 已经损坏, 来自另一套安装, "
+                              "或者由较新版本的数据库引擎写成。");
+    if (e.isCorrupt())
+        return QStringLiteral("文件已损坏: %1").arg(e.text());
+    return e.text();
+}
+
+// Opens the chosen file for reading only when it is a regular file (links followed), and
+// never waits on it: a FIFO or a device is refused, not read. What the file is, is asked of
+// the opened handle, so it cannot be swapped for something else after the test.
+QString openChosen(QFile& file, const QString& path)
+{
+    const QString notAFile = QStringLiteral("它不是一个普通文件。");
+#ifdef _WIN32
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fsPath(path), ec))
+        return notAFile;
+    openForReading(file, path);
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fileFailure(QStringLiteral("无法读取文件"), path, systemReason());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notAFile;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fileFailure(QStringLiteral("无法读取文件"), path, file.errorString());
+    }
+#endif
+    return {};
+}
+
+// The name under which the engine reads the file already open: on Linux the open handle
+// itself, so that it reads what was tested, elsewhere its path.
+QString engineName(const QFile& file, const QString& path)
+{
+#ifdef Q_OS_LINUX
+    Q_UNUSED(path);
+    return QStringLiteral("/proc/self/fd/%1").arg(file.handle());
+#else
+    Q_UNUSED(file);
+    return path;
+#endif
+}
+
+// Refuses a copy the data folder has no room for, before a byte of it is written.
+void checkRoom(const QString& dataFile, qint64 bytes)
+{
+    std::error_code ec;
+    const std::filesystem::space_info room = std::filesystem::space(fsPath(folderOf(dataFile)), ec);
+    if (ec || room.available > std::uintmax_t(bytes))
+        return;
+    throw FileError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n数据文件夹 %1 空间不足: 所选文件有 %2 字节, "
+                                 "这里只剩 %3 字节可用。")
+                      .arg(QDir::toNativeSeparators(folderOf(dataFile))).arg(bytes).arg(qint64(room.available)));
+}
+
+// Why the chosen file, as it lies there, is no data file: it does not open with key, or
+// holds other than its own pages. Read by the engine unchanged.
+QString chosenFileProblem(const QFile& file, const QString& path, const QString& key, qint64 size)
+{
+    try {
+        return sizeProblem(Database::openUnchanged(engineName(file, path), key), size);
+    } catch (const DbError& e) {
+        return engineProblem(e);
+    }
+}
+
 // Puts the previous data file back after a failed restore and opens it again.
 [[noreturn]] void putBack(const QString& dataFile, const Reconnect& connection, const DbError& why)
 {
     std::error_code ec;
     std::filesystem::rename(fsPath(KeptDataFilePath(dataFile)), fsPath(dataFile), ec);
+    SyncFolder(folderOf(dataFile));
     connection.reopen();
     throw DbError(QStringLiteral("恢复后的数据文件无法打开, 已放回恢复前的数据。\n%1").arg(why.text()));
 }
@@ -182,64 +402,90 @@ QString checkProblem(const Database& db, DataFileCheck check)
 
 QString KeptDataFilePath(const QString& dataFile)
 {
-    return QDir(QFileInfo(dataFile).absolutePath()).filePath(QStringLiteral("config-before-restore.baf"));
+    return QDir(folderOf(dataFile)).filePath(QStringLiteral("config-before-restore.baf"));
 }
 
-QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check)
+QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check, const Tick& tick)
 {
     try {
         Database db = Database::open(file, key);
+        const EngineTicks ticks(db, tick ? tick : [] {});
+        if (QString problem = sizeProblem(db, QFileInfo(file).size()); !problem.isEmpty())
+            return problem;
         if (check == DataFileCheck::Full)
             cacheWholeFile(db, file);
         if (QString problem = checkProblem(db, check); !problem.isEmpty())
             return problem;
         return tableProblem(db);
     } catch (const DbError& e) {
-        if (e.isNotADatabase())
-            return QStringLiteral("它不能用本安装的密码打开: 它不是数据文件, 已经损坏, 来自另一套安装, "
-                                  "或者由较新版本的数据库引擎写成。");
-        if (e.isCorrupt())
-            return QStringLiteral("文件已损坏: %1").arg(e.text());
-        return e.text();
+        return engineProblem(e);
     }
 }
 
-void BackUpDataFile(const Database& db, const QString& dataFile, const QString& key, const QString& target)
+void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target)
 {
     if (db.inTransaction())
         throw DbError(QStringLiteral("数据正在写入, 没有备份。请稍后再试。"));
     if (sameFile(target, dataFile))
         throw DbError(QStringLiteral("不能备份到数据文件本身, 请另选文件名。"));
-    QTemporaryFile temp;
-    openBeside(temp, target);
-    copyInto(dataFile, temp);
-    if (const QString problem = DataFileProblem(temp.fileName(), key, DataFileCheck::Quick); !problem.isEmpty())
+    removeStaleCopies(folderOf(target));
+    Staging staging(target);
+    {
+        // Opened before the lock and closed after it: on POSIX systems closing any handle of
+        // a file drops every lock this process holds on it, the engine's own included.
+        QFile from;
+        openForReading(from, dataFile);
+        const ReadTransaction oneMoment(db); // no other program commits during the copy
+        copyInto(from, dataFile, staging, from.size());
+    }
+    putOnDisk(staging);
+    const QString problem = DataFileProblem(staging.fileName(), key, DataFileCheck::Quick);
+    if (!problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
-    moveInto(temp, target);
+    staging.moveTo(target);
+}
+
+void RemoveStaleCopies(const QString& dataFile)
+{
+    removeStaleCopies(folderOf(dataFile), {QFileInfo(dataFile).fileName(), QFileInfo(KeptDataFilePath(dataFile)).fileName()});
 }
 
 RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, const QString& key,
-                              const Reconnect& connection)
+                              const Reconnect& connection, const Tick& tick)
 {
-    // The copy that goes in is the one checked; the chosen file itself is never opened by
-    // the engine, which could otherwise roll a stray journal into it.
-    QTemporaryFile staged;
-    openBeside(staged, dataFile);
-    copyInto(source, staged);
-    if (QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full); !problem.isEmpty())
+    RemoveStaleCopies(dataFile);
+    QFile from;
+    if (QString problem = openChosen(from, source); !problem.isEmpty())
+        return {false, problem};
+    const qint64 size = from.size();
+    checkRoom(dataFile, size);
+    if (QString problem = chosenFileProblem(from, source, key, size); !problem.isEmpty())
+        return {false, problem};
+    // The copy that goes in is the one checked in full; the chosen file itself is only ever
+    // read, never opened by the engine as a data file that could take a stray journal in.
+    Staging staged(dataFile);
+    copyInto(from, source, staged, size, tick);
+    from.close();
+    putOnDisk(staged);
+    const QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick);
+    if (!problem.isEmpty())
         return {false, problem};
     connection.close();
     try {
         keepPrevious(dataFile);
-        moveInto(staged, dataFile);
+        staged.renameTo(dataFile);
     } catch (const FileError& e) {
         connection.reopen(); // the data file is as it was
         throw FileError(QStringLiteral("数据恢复没有完成, 原有数据没有改动。\n%1").arg(e.text()));
     }
+    const bool onDisk = SyncFolder(folderOf(dataFile));
+    const QString unsynced = onDisk ? QString() : systemReason();
     try {
         connection.reopen();
     } catch (const DbError& e) {
         putBack(dataFile, connection, e);
     }
+    if (!onDisk)
+        throw FileError(QStringLiteral("数据已经恢复, 但系统没有确认它已写入磁盘: %1").arg(unsynced));
     return {true, {}};
 }

@@ -6,27 +6,39 @@
 class Database;
 
 // Backups are byte copies of the data file. Both directions write a temporary file beside
-// the file they replace, put it on disk, check it, and only then rename it into place, so
-// the file of that name is at every moment either the old one or the new one, complete.
-// Failures throw FileError with the system's text or DbError with the engine's.
+// the file they replace (NAME.kestrova-XXXXXX.tmp), put it on disk, check it, and only then
+// rename it into place and put the rename on disk too, so the file of that name is at every
+// moment either the old one or the new one, complete. Each first removes the temporary
+// files that copies killed half-way left in that folder. Failures throw FileError with the
+// system's text or DbError with the engine's.
 
 // Where a restore keeps the data file it replaced: beside it, one copy, replaced by the next
 // restore. It ends in .baf, so the restore dialog offers it to bring it back.
 QString KeptDataFilePath(const QString& dataFile);
 
 // Copies dataFile to target, while db (its open connection) holds no transaction. The copy
-// must open with key and pass quick_check before it replaces target; until then target is
-// left as it was. Refuses target being the data file itself.
-void BackUpDataFile(const Database& db, const QString& dataFile, const QString& key, const QString& target);
+// is taken under a read transaction of db, so another program on the same file commits
+// before or after it, never during it. The copy must open with key and pass quick_check
+// before it replaces target; until then target is left as it was. Refuses target being the
+// data file itself.
+void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target);
+
+// Called now and then during a long copy or check, to keep a progress window drawn.
+using Tick = std::function<void()>;
+
+// Removes from the data folder the temporary copies a backup or restore stopped half-way
+// left there, unless a running program still holds them; for the program's start. Never
+// fails: what cannot be removed stays for the next time.
+void RemoveStaleCopies(const QString& dataFile);
 
 // How deep a file is checked: quick_check for a copy just made, integrity_check (indexes
 // against their tables too) for a file from elsewhere.
 enum class DataFileCheck { Quick, Full };
 
-// Why file is no data file of this installation: it does not open with key, fails the
-// check, lacks this program's tables or has a schema version this program does not know.
-// Empty text when it is one.
-QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check);
+// Why file is no data file of this installation: it does not open with key, holds more or
+// fewer bytes than its own pages, fails the check, lacks this program's tables or has a
+// schema version this program does not know. Empty text when it is one.
+QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check, const Tick& tick = {});
 
 // How the shared connection is closed before the data file is replaced and opened after.
 struct Reconnect {
@@ -39,8 +51,11 @@ struct RestoreResult {
     QString problem; // why the chosen file was refused; nothing was changed then
 };
 
-// Puts a copy of source in place of dataFile, once the copy has passed DataFileProblem. The
-// replaced data file is kept at KeptDataFilePath. When anything fails after the connection
+// Puts a copy of source in place of dataFile, once the copy has passed DataFileProblem. Only
+// a regular file is read (links followed), never waiting on it; it is refused, before a byte
+// is copied, unless it opens with key and its size is that of its own pages, and the copy
+// stops there. A file larger than the data folder's free space fails (DbError) before it is
+// copied. The replaced data file is kept at KeptDataFilePath. When anything fails after the connection
 // was closed, the previous data file is put back and opened again before DbError says so.
 RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, const QString& key,
-                              const Reconnect& connection);
+                              const Reconnect& connection, const Tick& tick = {});

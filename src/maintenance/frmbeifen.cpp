@@ -22,6 +22,11 @@ FileDialogSpec backupDialog(const AppContext& ctx)
     return spec;
 }
 
+ProgressSpec restoreProgress()
+{
+    return {QStringLiteral("数据恢复"), QStringLiteral("正在检查所选的备份文件并恢复数据, 请稍候…")};
+}
+
 } // namespace
 
 frmbeifen::frmbeifen(AppContext& ctx, QWidget* parent)
@@ -74,7 +79,13 @@ void frmbeifen::restore()
         return;
     }
     const Reconnect connection{[this] { ctx_.closeDatabase(); }, [this] { ctx_.reopenDatabase(); }};
-    const RestoreResult result = RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection);
+    RestoreResult result;
+    {
+        // The full check of a large file takes seconds.
+        const std::unique_ptr<Progress> progress = ctx_.dialogs->progress(this, restoreProgress());
+        result = RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection,
+                                 [&progress] { progress->step(); });
+    }
     if (!result.restored) {
         Notice(*ctx_.dialogs, this,
                QStringLiteral("所选文件不是本系统的备份文件,数据未做任何改动。\n\n%1").arg(result.problem), WarningTitle);

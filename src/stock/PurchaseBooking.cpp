@@ -19,5 +19,6 @@ BookingOutcome BookPurchase(Database& db, const PurchaseEntry& entry)
         const double value = stored.value(0, QStringLiteral("hRukujia")).toDouble()
                              * stored.value(0, QStringLiteral("hNum")).toDouble();
         db.exec(QStringLiteral("update Huopin set jiecun = ? where ID = ?"), {value, id});
+        return BookingOutcome::Booked;
     });
 }

@@ -4,11 +4,23 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class Database;
 
+// What one sale comes to.
+struct SaleFigures {
+    double stockLeft = 0;
+    double profit = 0;
+    double stockValue = 0; // the stock left at the cost price
+};
+
+// The sale's arithmetic, the same for the figures the sales window shows and for those its
+// booking stores. Nothing when the quantity is above the stock; all of it may be sold.
+std::optional<SaleFigures> WorkOutSale(double stock, double costPrice, double salePrice, double quantity);
+
 // One sale as the sales window hands it over: texts already trimmed, the three prices and
-// quantities proven numbers (IsNumberText), and the figures of its calculation.
+// quantities proven numbers (IsNumberText).
 struct SaleEntry {
     QDate date;
     QString goodsNo;
@@ -18,12 +30,11 @@ struct SaleEntry {
     QString costPrice;
     QString salePrice;
     QString quantity;
-    double stockLeft = 0;
-    double profit = 0;
-    double stockValue = 0;
 };
 
 // Books one sale in one transaction: the sales row, and the goods' stock left and its
-// value as calculated. Goods no longer in the catalogue store nothing. Throws DbError,
-// after which nothing is stored either.
-BookingOutcome BookSale(Database& db, const SaleEntry& entry);
+// value, worked out from the goods row as it is inside the transaction, so a sale booked
+// meanwhile by another program on the same file is never overwritten. When that row no
+// longer holds the quantity (OverStock) or the goods are gone, nothing is stored. The
+// figures stored go to stored when given. Throws DbError, after which nothing is stored.
+BookingOutcome BookSale(Database& db, const SaleEntry& entry, SaleFigures* stored = nullptr);

@@ -5,15 +5,17 @@
 #include "NumberFormat.h"
 #include "Transaction.h"
 
-BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write)
+BookingOutcome BookOnGoods(Database& db, const QString& goodsNo,
+                           const std::function<BookingOutcome(const ResultSet& goods)>& write)
 {
     Transaction tx(db);
     const ResultSet goods = GoodsByNumber(db, goodsNo);
     if (goods.isEmpty())
         return BookingOutcome::UnknownGoods;
-    write(goods);
-    tx.commit();
-    return BookingOutcome::Booked;
+    const BookingOutcome outcome = write(goods);
+    if (outcome == BookingOutcome::Booked)
+        tx.commit();
+    return outcome;
 }
 
 QString StoredNumber(double value)

@@ -7,13 +7,17 @@
 
 class Database;
 
-enum class BookingOutcome { Booked, UnknownGoods };
+// OverStock: the goods row, as read inside the booking, no longer holds what is sold.
+enum class BookingOutcome { Booked, UnknownGoods, OverStock };
 
 // What the purchase and the sale share: both book on one goods row found by its number.
-// The row (all columns) is read inside the booking's one transaction and handed to write,
-// so goods removed since the window looked them up store nothing, and a write or commit
-// that throws (DbError) leaves nothing stored either.
-BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const std::function<void(const ResultSet& goods)>& write);
+// The row (all columns) is read inside the booking's one transaction, which holds the
+// write lock from its start, and handed to write; the figures worked out from it are the
+// ones stored, whatever another program booked before. Only when write answers Booked is
+// anything stored: goods removed since the window looked them up, a refusal of write, or a
+// write or commit that throws (DbError) leave nothing stored.
+BookingOutcome BookOnGoods(Database& db, const QString& goodsNo,
+                           const std::function<BookingOutcome(const ResultSet& goods)>& write);
 
 // A computed figure as it is stored: its general form, so that 0.1 + 0.2 is kept as 0.3.
 QString StoredNumber(double value);

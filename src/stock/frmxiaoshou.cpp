@@ -246,16 +246,20 @@ void frmxiaoshou::calculate()
     const ResultSet goods = GoodsByNumber(ctx_.database(), entry(Number));
     if (!PassesChecks(*ctx_.dialogs, this, {{!goods.isEmpty(), QStringLiteral("查无此编号!"), txt[Number]}}))
         return;
-    const double stock = goods.value(0, QStringLiteral("hNum")).toDouble();
-    if (!PassesChecks(*ctx_.dialogs, this,
-                      {{!(quantity > stock), QStringLiteral("超过库存最大限额!"), txt[Quantity]}}))
+    const std::optional<SaleFigures> figures
+        = WorkOutSale(goods.value(0, QStringLiteral("hNum")).toDouble(), cost, price, quantity);
+    if (!PassesChecks(*ctx_.dialogs, this, {{figures.has_value(), QStringLiteral("超过库存最大限额!"), txt[Quantity]}}))
         return;
 
-    last_ = {calculationInputs(), true, false, stock - quantity, (price - cost) * quantity,
-             (stock - quantity) * cost};
-    lblshengliang->setText(NumberText(last_.stockLeft));
-    lbllirun->setText(NumberText(last_.profit));
-    lbljiecun->setText(NumberText(last_.stockValue));
+    last_ = {calculationInputs(), true, false};
+    showFigures(*figures);
+}
+
+void frmxiaoshou::showFigures(const SaleFigures& figures)
+{
+    lblshengliang->setText(NumberText(figures.stockLeft));
+    lbllirun->setText(NumberText(figures.profit));
+    lbljiecun->setText(NumberText(figures.stockValue));
 }
 
 void frmxiaoshou::store()
@@ -277,14 +281,21 @@ void frmxiaoshou::store()
                          TrimBlanks(cmbdanwei->currentText()),
                          entry(CostPrice),
                          entry(SalePrice),
-                         entry(Quantity),
-                         last_.stockLeft,
-                         last_.profit,
-                         last_.stockValue};
-    if (BookSale(ctx_.database(), sale) == BookingOutcome::UnknownGoods) {
+                         entry(Quantity)};
+    SaleFigures stored;
+    const BookingOutcome outcome = BookSale(ctx_.database(), sale, &stored);
+    if (outcome == BookingOutcome::UnknownGoods) {
         Notice(*ctx_.dialogs, this, QStringLiteral("查无此编号!"));
         return;
     }
+    // Another program sold from the same goods since the calculation: it no longer holds.
+    if (outcome == BookingOutcome::OverStock) {
+        last_.made = false;
+        Notice(*ctx_.dialogs, this, QStringLiteral("超过库存最大限额!"));
+        txt[Quantity]->setFocus();
+        return;
+    }
+    showFigures(stored); // the same as calculated unless another program booked meanwhile
     // Marked at once: whatever fails after this must not let the same sale be stored twice.
     last_.stored = true;
     txt[Quantity]->clear();

@@ -14,6 +14,7 @@ class QPushButton;
 class ResultSet;
 class ResultGrid;
 struct AppContext;
+struct SaleFigures;
 
 // The sales window: works out one sale of a goods item (stock left, profit, value of the
 // stock left) and books it; below, a searchable goods list to pick from and, for
@@ -41,9 +42,6 @@ private:
         QStringList inputs;
         bool made = false;
         bool stored = false;
-        double stockLeft = 0;
-        double profit = 0;
-        double stockValue = 0;
     };
 
     void buildUpperHalf();
@@ -59,6 +57,7 @@ private:
     QStringList calculationInputs() const;
     bool calculationUsable() const;
     void voidChangedCalculation();
+    void showFigures(const SaleFigures& figures);
 
     QDateEdit* dt;
     std::array<QLineEdit*, 6> txt; // number, name, cost price, sale price, quantity, stock

@@ -1,7 +1,11 @@
 #include "Dialogs.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPrintDialog>
 
 namespace {
@@ -48,7 +52,64 @@ Answer fromQt(int button)
     }
 }
 
+// The hourglass at once, the window when it is due; the events in between keep it drawn.
+class WindowProgress : public Progress {
+public:
+    WindowProgress(QWidget* parent, const ProgressSpec& spec) : parent_(parent), spec_(spec)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        started_.start();
+    }
+    ~WindowProgress() override
+    {
+        delete window_;
+        QApplication::restoreOverrideCursor();
+    }
+    WindowProgress(const WindowProgress&) = delete;
+    WindowProgress& operator=(const WindowProgress&) = delete;
+
+    void step() override
+    {
+        if (!window_) {
+            if (started_.elapsed() < spec_.showAfterMs)
+                return;
+            show();
+        }
+        if (drawn_.elapsed() >= 50) {
+            QApplication::processEvents();
+            drawn_.start();
+        }
+    }
+
+private:
+    void show()
+    {
+        window_ = new QProgressDialog(spec_.text, QString(), 0, 0, parent_);
+        window_->setObjectName(QStringLiteral("progress"));
+        window_->setWindowTitle(spec_.title);
+        window_->setCancelButton(nullptr);
+        window_->setWindowModality(Qt::WindowModal);
+        window_->setMinimumDuration(0);
+        window_->setAutoReset(false);
+        window_->setAutoClose(false);
+        window_->show();
+        QApplication::processEvents();
+        drawn_.start();
+    }
+
+    QWidget* parent_;
+    ProgressSpec spec_;
+    QElapsedTimer started_;
+    QElapsedTimer drawn_;
+    QPointer<QProgressDialog> window_;
+};
+
 } // namespace
+
+std::unique_ptr<Progress> Dialogs::progress(QWidget* parent, const ProgressSpec& spec)
+{
+    return std::make_unique<WindowProgress>(parent, spec);
+}
 
 Answer QtDialogs::message(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
                           MessageButtons buttons)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QPrinter;
 class QWidget;
@@ -17,7 +18,24 @@ struct FileDialogSpec {
     bool confirmOverwrite = true; // the save dialog asks before an existing file is chosen
 };
 
-// Every message box and file dialog of the program goes through here, so tests can answer them.
+// A long task the operator waits for, without a way to stop it: the hourglass from the
+// start and, once it has run longer than showAfterMs, a window saying what is being done.
+struct ProgressSpec {
+    QString title;
+    QString text;
+    int showAfterMs = 500;
+};
+
+// Told step() now and then by the task, often enough to keep the window drawn; the hourglass
+// and the window go with it.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void step() = 0;
+};
+
+// Every message box, file dialog and progress window of the program goes through here, so
+// tests can answer and watch them.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -26,6 +44,8 @@ public:
     // The chosen full file name, or empty text on cancel.
     virtual QString saveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
     virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // The real hourglass and window unless a test's dialogs watch it instead.
+    virtual std::unique_ptr<Progress> progress(QWidget* parent, const ProgressSpec& spec);
     // The print dialog for printer; true when the operator chose to print. Printing into a
     // file leaves its name as the printer's output file name. Unless told otherwise, the
     // operator cancels.

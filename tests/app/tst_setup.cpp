@@ -1,3 +1,4 @@
+#include "FileEvents.h"
 #include "Installation.h"
 #include "Md5Hex.h"
 #include "Schema.h"
@@ -20,6 +21,7 @@ private slots:
     void refuses();
     void killedSetupLeavesNoHalfInstallation_data();
     void killedSetupLeavesNoHalfInstallation();
+    void renamesArePutOnDisk();
     void withoutFolderUsesTheShopsFolder_data();
     void withoutFolderUsesTheShopsFolder();
 };
@@ -174,6 +176,29 @@ void tst_setup::killedSetupLeavesNoHalfInstallation()
     QCOMPARE(admins.value(0, 1).toString(), Md5Hex(QStringLiteral("second")));
     QCOMPARE(db.query(QStringLiteral("select * from Huopin")).recordCount(), 0);
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), (QStringList{"config.dll", "kestrova.ini"}));
+}
+
+// A power cut right after setup reported done keeps both files: each is on disk before it
+// is renamed into place, and each rename is on disk before the next step.
+void tst_setup::renamesArePutOnDisk()
+{
+    if (!FileEvents::available())
+        QSKIP("file calls are recorded on Linux only");
+    QTemporaryDir dir;
+    FileEvents::start();
+    CreateInstallation(dir.path(), QStringLiteral("admin"), QStringLiteral("pw"), false);
+    const QStringList events = FileEvents::stop();
+
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString settings = QDir(folder).filePath(Settings::fileName());
+    const QString data = QDir(folder).filePath(Settings::dataFileName());
+    const qsizetype settingsRenamed = events.indexOf(QStringLiteral("rename\t%1.new\t%1").arg(settings));
+    const qsizetype dataRenamed = events.indexOf(QStringLiteral("rename\t%1.new\t%1").arg(data));
+    QVERIFY2(settingsRenamed >= 0 && dataRenamed >= 0, qPrintable(events.join('\n')));
+    QVERIFY2(events.mid(0, settingsRenamed).contains(QStringLiteral("sync\t%1.new").arg(settings)),
+             qPrintable(events.join('\n')));
+    QString unsynced;
+    QVERIFY2(FileEvents::everyRenameSynced(events, &unsynced), qPrintable(unsynced));
 }
 
 void tst_setup::withoutFolderUsesTheShopsFolder_data()

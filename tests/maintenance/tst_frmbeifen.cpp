@@ -1,5 +1,6 @@
 #include "DataFileCopy.h"
 #include "DbError.h"
+#include "FileEvents.h"
 #include "Operators.h"
 #include "Transaction.h"
 #include "WindowDriver.h"
@@ -7,12 +8,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <filesystem>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -32,6 +41,21 @@ void write(const QString& path, const QByteArray& content)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
+}
+
+// A file of size bytes whose tail beyond content is a hole: costs no disk, reads as zeros.
+// False where the file system cannot hold a file that large.
+bool writeSparse(const QString& path, const QByteArray& content, qint64 size)
+{
+    write(path, content);
+    std::error_code ec;
+    std::filesystem::resize_file(std::filesystem::path(path.toStdString()), std::uintmax_t(size), ec);
+    return !ec;
+}
+
+qint64 pageSize(const QString& dataFile, const QString& key)
+{
+    return Database::open(dataFile, key).query(QStringLiteral("PRAGMA page_size")).value(0, 0).toLongLong();
 }
 
 // Names in folder left by a copy that did not finish.
@@ -108,12 +132,22 @@ private slots:
     void backupRefused_data();
     void backupRefused();
     void failedCopyLeavesTheExistingFile();
+    void backupWhileAnotherProgramBooks();
 
     void restoreOfMissingNameAsksForAFile();
     void restoreBringsBackThatMoment();
     void keptDataFileBringsItBack();
+    void restoreShowsItsProgress_data();
+    void restoreShowsItsProgress();
     void restoreRefusesWhatIsNoBackup_data();
     void restoreRefusesWhatIsNoBackup();
+    void restoreReadsOnlyRegularFiles_data();
+    void restoreReadsOnlyRegularFiles();
+    void restoreLargerThanTheFreeSpace();
+    void renamesArePutOnDisk_data();
+    void renamesArePutOnDisk();
+    void staleCopiesAreRemoved_data();
+    void staleCopiesAreRemoved();
     void failedReplaceKeepsTheData();
     void reopenFailurePutsThePreviousFileBack();
 };
@@ -270,6 +304,53 @@ void tst_frmbeifen::failedCopyLeavesTheExistingFile()
 #endif
 }
 
+// A second connection commits back to back, each time changing every goods row (and so
+// every page of the table) to the next number: a backup is one moment's file, all rows
+// with the same number, never one taken half-way through a commit.
+void tst_frmbeifen::backupWhileAnotherProgramBooks()
+{
+    TestShop shop;
+    const QString key = shop.ctx.settings.databasePassword;
+    {
+        Transaction filling(shop.db());
+        for (int i = 0; i < 300; ++i)
+            shop.addGoods(QStringLiteral("P%1").arg(i), 0, 1, QString(300, u'长'));
+        filling.commit();
+    }
+    Database other = Database::open(shop.ctx.dataFilePath(), key);
+    std::atomic<bool> stop = false;
+    QString failure;
+    std::thread booking([&] {
+        try {
+            for (int round = 1; !stop; ++round) {
+                Transaction tx(other);
+                other.exec(QStringLiteral("update Huopin set hNum = ?"), {round});
+                tx.commit();
+            }
+        } catch (const DbError& e) {
+            failure = e.text();
+        }
+    });
+    QTemporaryDir elsewhere;
+    const QString backup = QDir(elsewhere.path()).filePath("b.baf");
+    QStringList torn;
+    for (int i = 0; i < 30 && torn.isEmpty(); ++i) {
+        try {
+            BackUpDataFile(shop.db(), shop.ctx.dataFilePath(), key, backup);
+            const Database copy = Database::open(backup, key);
+            const int numbers = copy.query(QStringLiteral("select count(distinct hNum) from Huopin")).value(0, 0).toInt();
+            if (numbers != 1)
+                torn << QStringLiteral("backup %1 holds %2 different rounds").arg(i).arg(numbers);
+        } catch (const DbError& e) {
+            torn << e.text();
+        }
+    }
+    stop = true;
+    booking.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(torn.isEmpty(), qPrintable(torn.join('\n')));
+}
+
 void tst_frmbeifen::restoreOfMissingNameAsksForAFile()
 {
     Maintenance m;
@@ -334,6 +415,39 @@ void tst_frmbeifen::keptDataFileBringsItBack()
     QCOMPARE(bytes(KeptDataFilePath(m.dataFile())), bytes(backup));
 }
 
+void tst_frmbeifen::restoreShowsItsProgress_data()
+{
+    QTest::addColumn<bool>("good");
+    QTest::newRow("restored") << true;
+    QTest::newRow("refused") << false;
+}
+
+// The check of a large file takes seconds: the restore keeps a progress window drawn while it
+// copies and checks, and it is gone before anything is said.
+void tst_frmbeifen::restoreShowsItsProgress()
+{
+    QFETCH(bool, good);
+    Maintenance m;
+    const QString backup = m.backupPath("b.baf");
+    if (good)
+        m.backUp(backup);
+    else
+        write(backup, QByteArray(4096, 'x'));
+    m.d.open();
+    m.restore(backup);
+
+    QCOMPARE(m.d.shop.dialogs.progresses.size(), 1);
+    const ScriptedDialogs::Watched progress = m.d.shop.dialogs.progresses[0];
+    QCOMPARE(progress.spec.title, QStringLiteral("数据恢复"));
+    QCOMPARE(progress.spec.showAfterMs, 500);
+    QVERIFY(!progress.open);
+    if (good)
+        QVERIFY(progress.steps > 0);
+    QCOMPARE(m.d.shop.dialogs.shown.size(), good ? 0 : 1);
+    if (!good)
+        QVERIFY(!m.d.shop.dialogs.shown[0].overProgress);
+}
+
 void tst_frmbeifen::restoreRefusesWhatIsNoBackup_data()
 {
     QTest::addColumn<QString>("kind");
@@ -345,6 +459,12 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup_data()
     QTest::newRow("another installation") << "other" << "另一套安装";
     QTest::newRow("newer schema version") << "newer" << "较新版本";
     QTest::newRow("other tables") << "tables" << "数据表";
+    QTest::newRow("one byte appended") << "junk 1" << "损坏";
+    QTest::newRow("half a page appended") << "junk 0.5" << "损坏";
+    QTest::newRow("one page appended") << "junk 1p" << "损坏";
+    QTest::newRow("five pages appended") << "junk 5p" << "损坏";
+    QTest::newRow("sparse tail of 1.5 GiB") << "sparse tail" << "损坏";
+    QTest::newRow("sparse file of 8 GiB") << "sparse" << "密码";
 }
 
 void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
@@ -353,8 +473,12 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
     QFETCH(QString, reason);
     Maintenance m;
     m.d.shop.addGoods("NZ001", 5, 20);
-    for (int i = 0; i < 200; ++i) // a file of some pages, so that a cut loses records
-        m.d.shop.addGoods(QStringLiteral("P%1").arg(i), 1, 1, QString(200, u'长'));
+    {
+        Transaction filling(m.d.shop.db());
+        for (int i = 0; i < 200; ++i) // a file of some pages, so that a cut loses records
+            m.d.shop.addGoods(QStringLiteral("P%1").arg(i), 1, 1, QString(200, u'长'));
+        filling.commit();
+    }
     const QString chosen = m.backupPath("chosen.baf");
     const QString key = m.d.shop.ctx.settings.databasePassword;
     if (kind == "text") {
@@ -364,6 +488,16 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
     } else if (kind == "half" || kind == "short") {
         const QByteArray data = bytes(m.dataFile());
         write(chosen, data.left(kind == "half" ? data.size() / 2 : data.size() - 100));
+    } else if (kind.startsWith("junk")) {
+        const qint64 page = pageSize(m.dataFile(), key);
+        const QString amount = kind.mid(5);
+        const qint64 extra = amount == "1" ? 1 : amount == "0.5" ? page / 2 : page * amount.chopped(1).toInt();
+        write(chosen, bytes(m.dataFile()) + QByteArray(extra, '\x5a'));
+    } else if (kind == "sparse tail") {
+        const QByteArray data = bytes(m.dataFile());
+        QVERIFY(writeSparse(chosen, data, data.size() + (qint64(3) << 29)));
+    } else if (kind == "sparse") {
+        QVERIFY(writeSparse(chosen, {}, qint64(8) << 30));
     } else if (kind == "other") {
         TestShop other;
         write(chosen, bytes(other.ctx.dataFilePath()));
@@ -376,7 +510,8 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
         db.exec(QStringLiteral("PRAGMA user_version = 1"));
     }
     const QByteArray data = bytes(m.dataFile());
-    const QByteArray chosenBytes = bytes(chosen);
+    const QByteArray chosenBytes = kind.startsWith("sparse") ? QByteArray() : bytes(chosen);
+    const qint64 chosenSize = QFileInfo(chosen).size();
     m.restore(chosen);
 
     QCOMPARE(m.d.shop.dialogs.shown.size(), 1);
@@ -386,10 +521,156 @@ void tst_frmbeifen::restoreRefusesWhatIsNoBackup()
     QVERIFY2(told.text.startsWith(NotABackup) && told.text.contains(reason), qPrintable(told.text));
     QVERIFY(m.open());
     QCOMPARE(bytes(m.dataFile()), data);
-    QCOMPARE(bytes(chosen), chosenBytes);
+    if (!chosenBytes.isEmpty())
+        QCOMPARE(bytes(chosen), chosenBytes);
+    QCOMPARE(QFileInfo(chosen).size(), chosenSize);
     QVERIFY(!QFile::exists(KeptDataFilePath(m.dataFile())));
     QVERIFY(leftovers(m.d.shop.folder()).isEmpty());
     QCOMPARE(m.count("Huopin"), 201);
+}
+
+void tst_frmbeifen::restoreReadsOnlyRegularFiles_data()
+{
+#ifdef Q_OS_UNIX
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to a fifo") << "link fifo";
+    QTest::newRow("link to /dev/zero") << "link /dev/zero";
+    QTest::newRow("folder") << "folder";
+#endif
+}
+
+// Names the window's own test never lets through, as the setup tool or a script may hand
+// them over: none is read (a FIFO would be waited on for ever, /dev/zero copied until the
+// disk is full), the connection is never closed and the data file stays as it was.
+void tst_frmbeifen::restoreReadsOnlyRegularFiles()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    TestShop shop;
+    shop.addGoods("NZ001", 5, 20);
+    QTemporaryDir elsewhere;
+    const QString fifo = QDir(elsewhere.path()).filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString chosen = QDir(elsewhere.path()).filePath("chosen.baf");
+    if (kind == "fifo")
+        QVERIFY(QFile::rename(fifo, chosen));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(chosen));
+    else
+        QVERIFY(QFile::link(kind == "link fifo" ? fifo : kind.mid(5), chosen));
+    const QByteArray data = bytes(shop.ctx.dataFilePath());
+    int closed = 0;
+    const Reconnect connection{[&] { ++closed; }, [] {}};
+    const RestoreResult result
+        = RestoreDataFile(chosen, shop.ctx.dataFilePath(), shop.ctx.settings.databasePassword, connection);
+
+    QVERIFY(!result.restored);
+    QCOMPARE(result.problem, QStringLiteral("它不是一个普通文件。"));
+    QCOMPARE(closed, 0);
+    QCOMPARE(bytes(shop.ctx.dataFilePath()), data);
+    QVERIFY(leftovers(shop.folder()).isEmpty());
+#else
+    QSKIP("FIFOs and devices are POSIX files");
+#endif
+}
+
+// A file larger than the data folder can take is refused before a byte is copied.
+void tst_frmbeifen::restoreLargerThanTheFreeSpace()
+{
+    Maintenance m;
+    const QString chosen = m.backupPath("huge.baf");
+    const std::uintmax_t free = std::filesystem::space(std::filesystem::path(m.d.shop.folder().toStdString())).available;
+    if (!writeSparse(chosen, bytes(m.dataFile()), qint64(free) + (qint64(1) << 30)))
+        QSKIP("the file system holds no file larger than its free space");
+    const QByteArray data = bytes(m.dataFile());
+    m.restore(chosen);
+
+    const ScriptedDialogs::Shown told = m.d.shop.dialogs.shown.last();
+    QCOMPARE(told.title, QStringLiteral("Kestrova"));
+    QVERIFY2(told.text.contains("原有数据没有改动") && told.text.contains("空间不足"), qPrintable(told.text));
+    QCOMPARE(bytes(m.dataFile()), data);
+    QVERIFY(leftovers(m.d.shop.folder()).isEmpty());
+    QVERIFY(m.open());
+    QCOMPARE(m.count("admin"), 1);
+}
+
+void tst_frmbeifen::renamesArePutOnDisk_data()
+{
+    dialogsStartInTheProgramFolder_data();
+}
+
+// A backup or restore done survives a power cut: each rename is followed by a sync of its folder.
+void tst_frmbeifen::renamesArePutOnDisk()
+{
+    QFETCH(QString, button);
+    if (!FileEvents::available())
+        QSKIP("file calls are recorded on Linux only");
+    Maintenance m;
+    const QString backup = m.backupPath("b.baf");
+    if (button == "cmdhuifu") {
+        m.backUp(backup);
+        m.d.open();
+    }
+    FileEvents::start();
+    button == "cmdhuifu" ? m.restore(backup) : m.backUp(backup);
+    const QStringList events = FileEvents::stop();
+
+    QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
+    const QString target = button == "cmdhuifu" ? m.dataFile() : backup;
+    QVERIFY2(events.filter(QRegularExpression(QStringLiteral("^rename\t.*\t") + QRegularExpression::escape(target) + u'$'))
+                 .size() == 1,
+             qPrintable(events.join('\n')));
+    QString unsynced;
+    QVERIFY2(FileEvents::everyRenameSynced(events, &unsynced), qPrintable(unsynced));
+}
+
+void tst_frmbeifen::staleCopiesAreRemoved_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("held"); // by a program still at work on it
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("backup: its own") << "cmdbeifen" << "b.baf.kestrova-a1B2c3.tmp" << false << true;
+    QTest::newRow("backup: another name's") << "cmdbeifen" << "old.kestrova-Zz09ab.tmp" << false << true;
+    QTest::newRow("backup: one at work") << "cmdbeifen" << "b.baf.kestrova-a1B2c3.tmp" << true << false;
+    QTest::newRow("backup: not ours") << "cmdbeifen" << "notes.a1B2c3.tmp" << false << false;
+    QTest::newRow("restore: its own") << "cmdhuifu" << "config.dll.kestrova-a1B2c3.tmp" << false << true;
+    QTest::newRow("restore: earlier naming") << "cmdhuifu" << "config.dll.a1B2c3.tmp" << false << true;
+    QTest::newRow("restore: kept file's") << "cmdhuifu" << "config-before-restore.baf.a1B2c3.tmp" << false << true;
+    QTest::newRow("restore: one at work") << "cmdhuifu" << "config.dll.kestrova-a1B2c3.tmp" << true << false;
+    QTest::newRow("restore: not ours") << "cmdhuifu" << "shop.a1B2c3.tmp" << false << false;
+}
+
+// What a copy killed half-way left (a whole copy of the data) goes with the next backup
+// (beside its target) or restore (in the data folder), unless a running program holds it.
+void tst_frmbeifen::staleCopiesAreRemoved()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(bool, held);
+    QFETCH(bool, removed);
+#ifdef Q_OS_UNIX
+    Maintenance m;
+    const QString backup = m.backupPath("b.baf");
+    m.backUp(backup);
+    m.d.open();
+    const QString folder = button == "cmdhuifu" ? m.d.shop.folder() : m.elsewhere.path();
+    const QString stale = QDir(folder).filePath(name);
+    write(stale, bytes(m.dataFile()));
+    const int holder = held ? ::open(QFile::encodeName(stale).constData(), O_RDONLY) : -1;
+    if (held)
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+    button == "cmdhuifu" ? m.restore(backup) : m.backUp(m.backupPath("c.baf"));
+    if (held)
+        ::close(holder);
+
+    QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
+    QCOMPARE(QFile::exists(stale), !removed);
+    QCOMPARE(leftovers(folder), removed ? QStringList() : QStringList{name});
+#else
+    QSKIP("a copy at work is told by a POSIX lock");
+#endif
 }
 
 // The swap fails once the connection is closed (here the kept name is taken by a folder):

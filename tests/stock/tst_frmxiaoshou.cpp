@@ -2,6 +2,7 @@
 #include "ModalWindows.h"
 #include "Openers.h"
 #include "ResultGrid.h"
+#include "Schema.h"
 #include "WindowDriver.h"
 #include "frmxiaoshou.h"
 
@@ -107,6 +108,8 @@ private slots:
     void calculationServesOneStore_data();
     void calculationServesOneStore();
     void goodsGoneBeforeStore();
+    void anotherProgramBookedMeanwhile_data();
+    void anotherProgramBookedMeanwhile();
     void failedWriteStoresNothing();
     void figureTooLargeStoresNothing();
     void textsStoredLiterally_data();
@@ -661,6 +664,50 @@ void tst_frmxiaoshou::goodsGoneBeforeStore()
 
     QCOMPARE(s.shop.dialogs.texts(), QStringList{"查无此编号!"});
     QCOMPARE(s.sales(), 0);
+}
+
+void tst_frmxiaoshou::anotherProgramBookedMeanwhile_data()
+{
+    QTest::addColumn<double>("stockThen");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("labels"); // shown after the store
+    QTest::addColumn<double>("stored");      // hNum afterwards
+    QTest::newRow("sold some") << 6.0 << "保存成功!" << QStringList{"3", "22.5", "37.5"} << 3.0;
+    QTest::newRow("bought some") << 15.0 << "保存成功!" << QStringList{"12", "22.5", "150"} << 12.0;
+    QTest::newRow("just enough left") << 3.0 << "保存成功!" << QStringList{"0", "22.5", "0"} << 0.0;
+    QTest::newRow("too little left") << 2.5 << "超过库存最大限额!" << QStringList{"7", "22.5", "87.5"} << 2.5;
+}
+
+// Another program on the same data file books on the goods between the calculation and the
+// store: the store works from the stock as it is then, never from the one calculated.
+void tst_frmxiaoshou::anotherProgramBookedMeanwhile()
+{
+    QFETCH(double, stockThen);
+    QFETCH(QString, message);
+    QFETCH(QStringList, labels);
+    QFETCH(double, stored);
+    Sale s;
+    s.shop.addGoods("NZ001", 10, 12.5);
+    s.open();
+    s.fill("NZ001", "20", "3");
+    s.click("cmdjisuan");
+    Database other = OpenShop(s.shop.ctx.settings, s.shop.ctx.folder); // the other program's connection
+    other.exec(QStringLiteral("update Huopin set hNum = ?, jiecun = ? where hNo = 'NZ001'"),
+               {stockThen, stockThen * 12.5});
+    s.click("cmdcun");
+
+    const bool booked = message == QStringLiteral("保存成功!");
+    QCOMPARE(s.shop.dialogs.texts(), QStringList{message});
+    QCOMPARE(s.labels(), labels);
+    QCOMPARE(exact(s.stock("NZ001")), exact(stored));
+    QCOMPARE(exact(s.value("NZ001")), exact(stored * 12.5));
+    QCOMPARE(s.sales(), booked ? 1 : 0);
+    if (!booked)
+        QCOMPARE(s.focused(), txt(4));
+    // Either way the calculation is spent: the next store needs a new one.
+    s.click("cmdcun");
+    QCOMPARE(s.shop.dialogs.lastText(), QStringLiteral("请计算后再存储!"));
+    QCOMPARE(s.sales(), booked ? 1 : 0);
 }
 
 void tst_frmxiaoshou::failedWriteStoresNothing()

@@ -1,11 +1,13 @@
 #include "ScriptedDialogs.h"
 
+#include <algorithm>
 #include <QPrinter>
 
 Answer ScriptedDialogs::message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                                 MessageButtons buttons)
 {
-    shown.append({title, text, icon, buttons});
+    const bool overProgress = std::any_of(progresses.begin(), progresses.end(), [](const Watched& p) { return p.open; });
+    shown.append({title, text, icon, buttons, overProgress});
     if (!answers.isEmpty())
         return answers.takeFirst();
     return buttons == MessageButtons::YesNo ? Answer::Yes : Answer::Ok;
@@ -21,6 +23,27 @@ QString ScriptedDialogs::openFileName(QWidget*, const FileDialogSpec& spec)
 {
     fileDialogs.append(spec);
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+namespace {
+
+class WatchedProgress : public Progress {
+public:
+    WatchedProgress(QList<ScriptedDialogs::Watched>& list, qsizetype index) : list_(list), index_(index) {}
+    ~WatchedProgress() override { list_[index_].open = false; }
+    void step() override { ++list_[index_].steps; }
+
+private:
+    QList<ScriptedDialogs::Watched>& list_;
+    qsizetype index_;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget*, const ProgressSpec& spec)
+{
+    progresses.append({spec, 0, true});
+    return std::make_unique<WatchedProgress>(progresses, progresses.size() - 1);
 }
 
 bool ScriptedDialogs::print(QWidget*, QPrinter& printer)

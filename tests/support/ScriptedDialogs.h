@@ -15,12 +15,20 @@ public:
         QString text;
         MessageIcon icon;
         MessageButtons buttons;
+        bool overProgress = false; // shown while a progress was still open
     };
 
     QList<Shown> shown;
     QList<Answer> answers;      // taken in order; when empty, OK or Yes
     QStringList fileNames;      // answers to file dialogs in order; empty text is a cancel
     QList<FileDialogSpec> fileDialogs;
+    // Every progress asked for, and how often each was stepped; none is ever shown.
+    struct Watched {
+        ProgressSpec spec;
+        int steps = 0;
+        bool open = true; // until the task dropped it
+    };
+    QList<Watched> progresses;
     QStringList printFiles;     // answers to print dialogs in order: a PDF to print into; empty text is a cancel
     int printDialogs = 0;       // how many print dialogs were shown
 
@@ -28,6 +36,7 @@ public:
                    MessageButtons buttons) override;
     QString saveFileName(QWidget*, const FileDialogSpec& spec) override;
     QString openFileName(QWidget*, const FileDialogSpec& spec) override;
+    std::unique_ptr<Progress> progress(QWidget*, const ProgressSpec& spec) override;
     bool print(QWidget*, QPrinter& printer) override;
 
     // The text of the last box, or empty text when none was shown.
