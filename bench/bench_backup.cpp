@@ -12,6 +12,8 @@
 // with a cache the size of the file, and (Linux) with the file just written, still in the
 // system's page cache, against the same file dropped from it; and the copy checked after it
 // is on disk against the copy checked while it goes there.
+#include "BenchSupport.h"
+#include "CipherForm.h"
 #include "DataFileCopy.h"
 #include "Database.h"
 #include "DbError.h"
@@ -45,25 +47,6 @@
 namespace {
 
 const QString benchKey = QStringLiteral("6b657374726f76612062656e6368206b6579206f662033322062797465732121"); // 64 hex digits
-
-// Round figures: median, lowest, highest.
-class Samples {
-public:
-    void add(double value) { values_.push_back(value); }
-    bool empty() const { return values_.empty(); }
-    double median() const
-    {
-        std::vector<double> v = values_;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    double low() const { return *std::min_element(values_.begin(), values_.end()); }
-    double high() const { return *std::max_element(values_.begin(), values_.end()); }
-
-private:
-    std::vector<double> values_;
-};
 
 double timedMs(const std::function<void()>& fn)
 {
@@ -113,15 +96,6 @@ void makeShop(const QString& dataFile, int rows, int pageSize)
     fillSales(db, rows);
 }
 
-bool syncToDisk(QFile& file)
-{
-#ifdef _WIN32
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 void plainCopy(const QString& from, const QString& to)
 {
     std::filesystem::copy_file(fsPath(from), fsPath(to), std::filesystem::copy_options::overwrite_existing);
@@ -131,7 +105,7 @@ void syncedCopy(const QString& from, const QString& to)
 {
     plainCopy(from, to);
     QFile file(to);
-    if (!file.open(QIODevice::ReadWrite) || !syncToDisk(file))
+    if (!file.open(QIODevice::ReadWrite) || !SyncOpenFile(file))
         throw DbError(QStringLiteral("cannot sync the plain copy"));
 }
 
@@ -140,7 +114,7 @@ bool dropFromCache(const QString& path)
 {
 #if defined(__linux__)
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !syncToDisk(file))
+    if (!file.open(QIODevice::ReadWrite) || !SyncOpenFile(file))
         return false;
     return ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED) == 0;
 #else
@@ -157,6 +131,7 @@ QString engineCheck(const QString& file, int pageSize, const char* pragma, qint6
     check(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const QByteArray key = "x'" + benchKey.toLatin1() + "'";
     check(db, sqlite3_key(db, key.constData(), int(key.size())), SQLITE_OK);
+    ApplyCipherForm(db, CipherForm::Version3); // the 3.x format on either engine; the page size below
     QByteArray setup = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize) + ";";
     if (cacheKiB > 0)
         setup += "PRAGMA cache_size = -" + QByteArray::number(cacheKiB) + ";";
@@ -191,10 +166,10 @@ double checkedCopyMs(const QString& from, const QString& to, int pageSize, bool 
         if (!file.open(QIODevice::ReadWrite))
             throw DbError(QStringLiteral("cannot open the copy"));
         if (overlapped) {
-            std::jthread syncing([&] { syncToDisk(file); });
+            std::jthread syncing([&] { SyncOpenFile(file); });
             engineCheck(to, pageSize, "PRAGMA quick_check", 0);
         } else {
-            syncToDisk(file);
+            SyncOpenFile(file);
             engineCheck(to, pageSize, "PRAGMA quick_check", 0);
         }
     });

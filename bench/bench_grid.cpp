@@ -6,6 +6,8 @@
 // of the machine moves both sides alike; the ratio is taken round by round. Figures are
 // medians with the lowest and highest round. Memory is measured in separate passes, away
 // from the timed rounds, because watching it costs time.
+#include "BenchSupport.h"
+#include "CipherForm.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -13,7 +15,6 @@
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "Schema.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -51,87 +52,15 @@ double seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Round figures: median, lowest, highest.
-class Samples {
-public:
-    void add(double value) { values_.push_back(value); }
-    double median() const { return at(0.5); }
-    double low() const { return at(0); }
-    double high() const { return at(1); }
-
-private:
-    double at(double share) const
-    {
-        if (values_.empty())
-            return 0;
-        std::vector<double> sorted = values_;
-        std::sort(sorted.begin(), sorted.end());
-        if (share == 0.5 && sorted.size() % 2 == 0)
-            return (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-        return sorted[size_t(share * double(sorted.size() - 1) + 0.5)];
-    }
-    std::vector<double> values_;
-};
-
-void printSeconds(const char* what, const Samples& s)
-{
-    std::printf("  %-44s %8.4f s   (%.4f – %.4f)\n", what, s.median(), s.low(), s.high());
-}
-
-void printRatio(const char* what, const Samples& s)
-{
-    std::printf("  %-44s %8.3f     (%.3f – %.3f)\n", what, s.median(), s.low(), s.high());
-}
-
-// Goods with names, categories and prices varied enough that sorting and searching work
-// as on a real shop; one in three has no remark.
-void fillShop(Database& db, int count)
-{
-    static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
-    static const char* const styles[] = {"纯棉", "修身", "宽松", "商务", "休闲", "加绒", "高腰"};
-    static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
-    static const char* const brands[] = {"青岚衣舍", "北屿", "溪禾", "暮云裳", "跃岭"};
-    static const char* const sizes[] = {"S", "M", "L", "XL", "XXL 黑色", "均码"};
-
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
-                      "values (?, ?, ?, ?, '件', ?, ?, ?, ?, ?)";
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
-    Transaction tx(db);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray no = QStringLiteral("HP%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = QByteArray(styles[i % 7]) + kinds[(i / 7) % 9] + QByteArray::number(i % 1000);
-        const double num = i % 120;
-        const double price = 5 + (i * 37 % 50000) / 100.0;
-        sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, categories[i % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, sizes[i % 6], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, brands[(i / 5) % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 6, num);
-        sqlite3_bind_double(st, 7, price);
-        if (i % 3)
-            sqlite3_bind_text(st, 8, "有待添加中...", -1, SQLITE_STATIC);
-        else
-            sqlite3_bind_null(st, 8);
-        sqlite3_bind_double(st, 9, num * price);
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
-}
-
 // The engine alone: prepare, bind, step and read every column in its own type.
-double engineSeconds(const Database& db, const QString& sql, const QString& parameter, long long* rows)
+double engineSeconds(sqlite3* db, const QString& sql, const QString& parameter, long long* rows)
 {
     QElapsedTimer timer;
     timer.start();
     std::vector<QByteArray> params;
     if (!parameter.isNull())
         params.push_back(parameter.toUtf8());
-    *rows = StepEverything(db.handle(), sql.toUtf8(), params);
+    *rows = StepEverything(db, sql.toUtf8(), params);
     return seconds(timer);
 }
 
@@ -166,6 +95,26 @@ double timedLoad(ResultGrid& grid, const std::function<Query()>& query, double* 
     QCoreApplication::processEvents();
     return seconds(timer);
 }
+
+// A connection of the engine's own, on which nothing of ours is registered: its LIKE is
+// the engine's.
+class PlainConnection {
+public:
+    PlainConnection(const QString& path, const QString& key)
+    {
+        check(db_, sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const QByteArray raw = "x'" + key.toLatin1() + "'";
+        check(db_, sqlite3_key(db_, raw.constData(), int(raw.size())), SQLITE_OK);
+        ApplyCipherForm(db_, NewFileForm);
+    }
+    PlainConnection(const PlainConnection&) = delete;
+    PlainConnection& operator=(const PlainConnection&) = delete;
+    ~PlainConnection() { sqlite3_close(db_); }
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
 
 // Bytes the allocator has handed out and not had back, or -1 where it cannot say.
 double bytesInUse()
@@ -250,7 +199,8 @@ struct Timings {
     long long found = 0;
 };
 
-void timeRounds(const Database& db, ResultGrid& grid, int rounds, Timings& t)
+// The search's floor runs on plain, with the engine's own LIKE: on db it would run ours.
+void timeRounds(const Database& db, const PlainConnection& plain, ResultGrid& grid, int rounds, Timings& t)
 {
     const QString allSql = QStringLiteral("select ") + GoodsGridColumns + QStringLiteral(" from Huopin order by hNo");
     const QString searchSql = QStringLiteral("select ") + GoodsGridColumns
@@ -260,16 +210,16 @@ void timeRounds(const Database& db, ResultGrid& grid, int rounds, Timings& t)
     long long rows = 0;
     for (int r = 0; r < rounds; ++r) {
         // A first load, over an empty grid.
-        const double e1 = engineSeconds(db, allSql, {}, &rows);
+        const double e1 = engineSeconds(db.handle(), allSql, {}, &rows);
         LoadGrid(grid, EmptyGoods(db));
         QCoreApplication::processEvents();
         const double load = timedLoad(grid, all);
         // A re-load over the whole list shown (sort, refresh): freeing it is part of it.
-        const double e2 = engineSeconds(db, allSql, {}, &rows);
+        const double e2 = engineSeconds(db.handle(), allSql, {}, &rows);
         double freed = 0;
         const double reload = timedLoad(grid, all, &freed);
         // A search over the whole list shown.
-        const double es = engineSeconds(db, searchSql, searchText, &t.found);
+        const double es = engineSeconds(plain.handle(), searchSql, searchText, &t.found);
         const double searched = timedLoad(grid, search);
         t.engineAll.add(e1);
         t.engineAll.add(e2);
@@ -332,36 +282,38 @@ void run(int count, int rounds, const QString& folder)
     {
         Database created = Database::create(path, benchKey);
         CreateSchema(created);
-        fillShop(created, count);
+        FillBenchGoods(created, count);
     }
     const double buildSeconds = seconds(timer);
     Database db = OpenDataFile(path, benchKey);
+    const PlainConnection plain(path, benchKey);
 
     ResultGrid grid;
     grid.resize(1000, 600);
     grid.show();
     long long rows = 0;
-    engineSeconds(db, QStringLiteral("select * from Huopin"), {}, &rows); // warms the page cache
+    engineSeconds(db.handle(), QStringLiteral("select * from Huopin"), {}, &rows); // warms the page caches
+    engineSeconds(plain.handle(), QStringLiteral("select * from Huopin"), {}, &rows);
     LoadGrid(grid, AllGoods(db)); // and the first drawing
     QCoreApplication::processEvents();
 
     Timings t;
-    timeRounds(db, grid, rounds, t);
+    timeRounds(db, plain, grid, rounds, t);
     LoadGrid(grid, EmptyGoods(db));
     QCoreApplication::processEvents();
 
     std::printf("N=%d goods (file built in %.1f s), %d rounds; median (lowest – highest)\n", count, buildSeconds,
                 rounds);
-    printSeconds("engine alone, all goods", t.engineAll);
-    printSeconds("LoadGrid of all goods, over an empty grid", t.load);
-    printRatio("  ratio to the engine in the same round", t.loadRatio);
-    printSeconds("re-load over the list shown", t.reload);
-    printRatio("  ratio to the engine in the same round", t.reloadRatio);
-    printSeconds("  of it freeing the list shown", t.freeShown);
-    printSeconds("engine alone, search '%衬衫%'", t.engineSearch);
+    PrintSeconds("engine alone, all goods", t.engineAll);
+    PrintSeconds("LoadGrid of all goods, over an empty grid", t.load);
+    PrintRatio("  ratio to the engine in the same round", t.loadRatio);
+    PrintSeconds("re-load over the list shown", t.reload);
+    PrintRatio("  ratio to the engine in the same round", t.reloadRatio);
+    PrintSeconds("  of it freeing the list shown", t.freeShown);
+    PrintSeconds("engine alone, its own LIKE, search '%衬衫%'", t.engineSearch);
     std::printf("  %-44s %8lld goods\n", "  found", t.found);
-    printSeconds("search over the list shown", t.search);
-    printRatio("  ratio to the engine in the same round", t.searchRatio);
+    PrintSeconds("search over the list shown", t.search);
+    PrintRatio("  ratio to the engine in the same round", t.searchRatio);
     measureMemory(db, grid, count);
     std::fflush(stdout);
 }

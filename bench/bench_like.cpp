@@ -2,12 +2,12 @@
 // Usage: bench_like [goods] [cache pages]   (default 1000000 goods; cache -400000, i.e.
 // 400 MB, so the figures show the matching rather than the decryption of pages; pass 0
 // for the engine's default cache as the program runs it.)
+#include "BenchSupport.h"
 #include "CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFloor.h"
 #include "Schema.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -15,39 +15,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int rounds = 15;
 const char* const key = "bench-key";
-
-// Goods numbers in ASCII, names in Chinese with a number, as in a real shop.
-void fillShop(Database& db, int count)
-{
-    static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
-    static const char* const styles[] = {"纯棉", "修身", "宽松", "商务", "休闲", "加绒", "高腰"};
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    check(h, sqlite3_prepare_v2(h, "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, "
-                                   "hRukujia, hBak, jiecun) values (?, '男装', ?, 'L', '件', '北屿', 1, 10, ?, 10)",
-                                -1, &st, nullptr),
-          SQLITE_OK);
-    Transaction tx(db);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray no = QStringLiteral("HP%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = QByteArray(styles[i % 7]) + kinds[(i / 7) % 9] + QByteArray::number(i % 1000);
-        sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, i % 3 ? "有待添加中..." : "Summer Sale", -1, SQLITE_STATIC);
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
-}
 
 // The engine alone, with its built-in LIKE: a connection on which nothing is registered.
 sqlite3* openPlain(const QString& path)
@@ -88,42 +61,36 @@ Timed runOnce(sqlite3* h, const char* sql, const QByteArray& a, const QByteArray
     return {double(timer.nsecsElapsed()) / 1e6, value};
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spreadOf(std::vector<double> v)
+void printRow(const char* what, const Samples& s)
 {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
-void printRow(const char* what, const Spread& s)
-{
-    std::printf("  %-34s %9.1f ms  (min %.1f, max %.1f)\n", what, s.median, s.low, s.high);
+    std::printf("  %-34s %9.1f ms  (min %.1f, max %.1f)\n", what, s.median(), s.low(), s.high());
 }
 
 // Ours and the engine's in turns, the first of each pair swapped every round.
 void compare(const char* title, sqlite3* ours, sqlite3* engine, const char* sql, const QByteArray& text)
 {
-    std::vector<double> oursMs, engineMs;
+    Samples oursMs, engineMs, ratio;
     long long oursCount = -1, engineCount = -1;
     runOnce(ours, sql, text); // first touch of the pages, for both alike
     runOnce(engine, sql, text);
     for (int r = 0; r < rounds; ++r) {
+        double pair[2] = {0, 0}; // ours, the engine's
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (turn == 0) == (r % 2 == 0);
             const Timed t = runOnce(oursNow ? ours : engine, sql, text);
-            (oursNow ? oursMs : engineMs).push_back(t.ms);
+            pair[oursNow ? 0 : 1] = t.ms;
             (oursNow ? oursCount : engineCount) = t.value;
         }
+        oursMs.add(pair[0]);
+        engineMs.add(pair[1]);
+        ratio.add(pair[0] / pair[1]);
     }
-    const Spread o = spreadOf(oursMs), e = spreadOf(engineMs);
     std::printf("%s, \"%s\": %lld found by ours, %lld by the engine\n", title, text.constData(), oursCount,
                 engineCount);
-    printRow("our like()", o);
-    printRow("engine's LIKE (floor)", e);
-    std::printf("  %-34s %9.2f\n", "ours / engine (medians)", o.median / e.median);
+    printRow("our like()", oursMs);
+    printRow("engine's LIKE (floor)", engineMs);
+    std::printf("  %-34s %9.2f     (%.2f – %.2f)\n", "ours / engine, round by round", ratio.median(), ratio.low(),
+                ratio.high());
 }
 
 void hostile(sqlite3* ours)
@@ -134,15 +101,15 @@ void hostile(sqlite3* ours)
     pattern += "b";
     for (const int length : {40, 100000}) {
         const QByteArray text(length, 'a');
-        std::vector<double> ms;
+        Samples ms;
         long long value = -1;
         for (int r = 0; r < rounds; ++r) {
             const Timed t = runOnce(ours, "select like(?, ?)", pattern, text);
-            ms.push_back(t.ms);
+            ms.add(t.ms);
             value = t.value;
         }
         std::printf("hostile \"%s\" against %d x \"a\": %lld\n", pattern.constData(), length, value);
-        printRow("our like()", spreadOf(ms));
+        printRow("our like()", ms);
     }
     std::printf("  (the engine's LIKE needs about a minute for 40 x \"a\"; not run here)\n");
 }
@@ -160,7 +127,7 @@ int main(int argc, char* argv[])
         {
             Database created = Database::create(path, QString::fromLatin1(key));
             CreateSchema(created);
-            fillShop(created, count);
+            FillBenchGoods(created, count);
         }
         Database ours = Database::open(path, QString::fromLatin1(key));
         sqlite3* engine = openPlain(path);

@@ -1,12 +1,12 @@
 // bench_newgoods: what adding one new goods costs (the entry window's number check and
 // insert) beside the engine alone doing the same two statements, on a shop of N goods.
 // Usage: bench_newgoods [N ...]   (default 1000000 goods; the file goes in $TMPDIR)
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFloor.h"
 #include "NewGoods.h"
 #include "Schema.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -15,46 +15,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#define SYNC_FILE _commit
-#else
-#include <unistd.h>
-#define SYNC_FILE fsync
-#endif
 
 namespace {
 
 constexpr int rounds = 15;     // alternated between the two sides
 constexpr int rowsPerRound = 40;
-
-void fillShop(Database& db, int count)
-{
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, "
-                      "jiecun) values (?, '男装', ?, 'L', '件', '北屿', ?, ?, '有待添加中...', ?)";
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
-    Transaction tx(db);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray no = QStringLiteral("HP%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = "衬衫" + QByteArray::number(i % 1000);
-        sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 3, i % 120);
-        sqlite3_bind_double(st, 4, 5 + i % 500);
-        sqlite3_bind_double(st, 5, (i % 120) * (5 + i % 500));
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
-}
 
 NewGoodsEntry entryFor(const QString& number)
 {
@@ -124,23 +91,12 @@ public:
         static const QByteArray page(4096, 'k');
         file_.seek(0);
         file_.write(page);
-        file_.flush();
-        SYNC_FILE(file_.handle());
+        SyncOpenFile(file_);
     }
 
 private:
     QFile file_;
 };
-
-struct Spread {
-    double median, low, high;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
 
 // Microseconds a row for one round of rowsPerRound rows.
 double timedRound(const std::function<void(const QString&)>& add, const QString& prefix, int* serial)
@@ -152,10 +108,10 @@ double timedRound(const std::function<void(const QString&)>& add, const QString&
     return double(timer.nsecsElapsed()) / 1e3 / rowsPerRound;
 }
 
-void print(const char* what, const Spread& s)
+void print(const char* what, const Samples& s)
 {
-    std::printf("  %-34s %9.1f us a row  (median of %d rounds; spread %.1f .. %.1f)\n", what, s.median, rounds,
-                s.low, s.high);
+    std::printf("  %-34s %9.1f us a row  (median of %d rounds; spread %.1f .. %.1f)\n", what, s.median(), rounds,
+                s.low(), s.high());
 }
 
 void measure(Database& db, const QString& folder, bool sync)
@@ -163,33 +119,33 @@ void measure(Database& db, const QString& folder, bool sync)
     db.exec(sync ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=OFF"));
     EngineFloor engine(db);
     SyncFloor plain(QDir(folder).filePath(QStringLiteral("sync-floor.bin")));
-    std::vector<double> window, alone, file;
+    Samples window, alone, file, ratio;
     int serial = sync ? 1000000 : 0; // the two passes never reuse a number
     for (int r = 0; r < rounds; ++r) {
-        const auto asWindow = [&] {
-            window.push_back(timedRound([&](const QString& n) { addAsWindow(db, n); }, "W", &serial));
-        };
-        const auto asEngine = [&] {
-            alone.push_back(timedRound([&](const QString& n) { engine.add(n); }, "E", &serial));
-        };
+        double asWindow = 0, asEngine = 0;
+        const auto windowRound = [&] { asWindow = timedRound([&](const QString& n) { addAsWindow(db, n); }, "W", &serial); };
+        const auto engineRound = [&] { asEngine = timedRound([&](const QString& n) { engine.add(n); }, "E", &serial); };
         if (r % 2) {
-            asEngine();
-            asWindow();
+            engineRound();
+            windowRound();
         } else {
-            asWindow();
-            asEngine();
+            windowRound();
+            engineRound();
         }
+        window.add(asWindow);
+        alone.add(asEngine);
+        ratio.add(asWindow / asEngine);
         if (sync)
-            file.push_back(timedRound([&](const QString& n) { plain.add(n); }, "F", &serial));
+            file.add(timedRound([&](const QString& n) { plain.add(n); }, "F", &serial));
     }
     std::printf(" synchronous=%s (each row its own commit)\n",
                 sync ? "FULL, as the program runs" : "OFF, no journal sync");
-    const Spread w = spreadOf(window), e = spreadOf(alone);
-    print("entry window's check and insert:", w);
-    print("engine alone, same two statements:", e);
+    print("entry window's check and insert:", window);
+    print("engine alone, same two statements:", alone);
     if (sync)
-        print("plain file, 4 KiB write and sync:", spreadOf(file));
-    std::printf("  window over engine: %+.1f us a row (ratio %.2f)\n", w.median - e.median, w.median / e.median);
+        print("plain file, 4 KiB write and sync:", file);
+    std::printf("  window over engine: %+.1f us a row; ratio round by round %.2f (%.2f .. %.2f)\n",
+                window.median() - alone.median(), ratio.median(), ratio.low(), ratio.high());
 }
 
 void run(int count, const QString& folder)
@@ -200,7 +156,7 @@ void run(int count, const QString& folder)
     {
         Database created = Database::create(path, QStringLiteral("bench-key"));
         CreateSchema(created);
-        fillShop(created, count);
+        FillBenchGoods(created, count);
     }
     std::printf("N=%d goods (file built in %.1f s), %d rows a round\n", count, double(timer.nsecsElapsed()) / 1e9,
                 rowsPerRound);

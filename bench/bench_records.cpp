@@ -3,7 +3,9 @@
 // Usage: bench_records [N] [rounds] [folder]   (default 1000000 sales, 5 rounds; a folder
 //        keeps the data file for the next run)
 //        bench_records --export-only FILE OUT   (one export in this process, then its peak memory)
+//        bench_records --floor-only FILE OUT    (the export's floor once, for a profile beside it)
 #include "AppContext.h"
+#include "BenchSupport.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -14,7 +16,6 @@
 #include "ResultGrid.h"
 #include "SalesRecords.h"
 #include "Schema.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -30,8 +31,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -67,47 +68,6 @@ double peakMiB()
 #endif
 }
 
-// A thousand sales a day over about three years, goods numbers and names varied as in a
-// real shop, prices with two decimals; one profit in fifty is missing.
-void fillSales(Database& db, int count)
-{
-    static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
-    static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
-    static const char* const units[] = {"件", "条", "双"};
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into xiaoshoujilu (xshijian, xNo, xName, xLeibie, xNum, xDanwei, xRukujia, xXiaojia, xLirun) "
-                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
-    Transaction tx(db);
-    const QDate first(2024, 1, 1);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray day = first.addDays(i / 1000).toString(Qt::ISODate).toUtf8();
-        const int goods = int((qint64(i) * 7919) % 50000);
-        const QByteArray no = QStringLiteral("HP%1").arg(goods, 7, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = QByteArray(kinds[goods % 9]) + QByteArray::number(goods % 1000);
-        const double num = 1 + i % 5;
-        const double cost = (500 + goods * 37 % 50000) / 100.0;
-        const double price = std::round((cost + (i % 900) / 100.0) * 100) / 100;
-        sqlite3_bind_text(st, 1, day.constData(), int(day.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, categories[goods % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 5, num);
-        sqlite3_bind_text(st, 6, units[goods % 3], -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 7, cost);
-        sqlite3_bind_double(st, 8, price);
-        if (i % 50)
-            sqlite3_bind_double(st, 9, std::round((price - cost) * num * 100) / 100);
-        else
-            sqlite3_bind_null(st, 9);
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
-}
-
 // The engine alone: prepare, bind, step and read every column in its own type.
 double engineSeconds(const Database& db, const SalesQuery& q, long long* rows)
 {
@@ -120,11 +80,28 @@ double engineSeconds(const Database& db, const SalesQuery& q, long long* rows)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// The least work that writes the export's bytes for this data: the engine's values,
-// numbers in their shortest form (every bench value has few digits), ISO days turned into
-// the short form by hand, one GBK conversion per record, no escaping (the bench names need
-// none), stdio writes.
-double floorExportSeconds(const Database& db, const SalesQuery& q, const QString& path)
+// Every BMP character's GBK bytes (0 where GBK has none), worked out before the clock
+// starts: the floor's code page conversion is then one look-up per character.
+std::vector<quint16> gbkTable()
+{
+    std::vector<quint16> table(0x10000, 0);
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
+        const QChar c{char16_t(u)};
+        const QByteArray b = gbk.encode(QStringView(&c, 1));
+        if (!gbk.hasError() && b.size() == 2)
+            table[u] = quint16((quint8(b[0]) << 8) | quint8(b[1]));
+    }
+    return table;
+}
+
+// The simplest direct code that writes the export's bytes for this data: the engine steps
+// the export's statement; its UTF-8 goes through the code page table character by
+// character (the bench's texts need no escaping and hold only GBK characters), numbers in
+// their shortest form (every bench value has few digits), ISO days turned into the short
+// form by hand, the fixed cell text around them, one buffer written out in large pieces.
+double floorExportSeconds(const Database& db, const SalesQuery& q, const QString& path,
+                          const std::vector<quint16>& gbk)
 {
     sqlite3* h = db.handle();
     QElapsedTimer timer;
@@ -132,69 +109,98 @@ double floorExportSeconds(const Database& db, const SalesQuery& q, const QString
     std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out)
         throw DbError(QStringLiteral("cannot write %1").arg(path));
-    QStringEncoder gbk("GBK");
-    const auto put = [&](const QByteArray& text) {
-        std::fwrite(text.constData(), 1, size_t(text.size()), out);
-        std::fwrite("\r\n", 1, 2, out);
+    std::vector<char> buffer(1 << 20);
+    char* const start = buffer.data();
+    char* const full = start + buffer.size() - 4096;
+    char* w = start;
+    const auto put = [&w](const char* text) {
+        const size_t n = std::strlen(text);
+        std::memcpy(w, text, n);
+        w += n;
     };
-    put(gbk.encode(QStringLiteral("<HTML><HEAD><TITLE>将数据转成HTML格式</TITLE></HEAD>")));
-    put("<BODY BGCOLOR=\"FFFFFF\">");
-    put("<TABLE BGCOLOR=\"00AAFF\" WIDTH=\"100%\">");
-    put("<TR><TD>");
-    put(gbk.encode(QStringLiteral("<FONT FACE=ARIAL SIZE+=3><B>导出数据</B></FONT></TD></TR>")));
-    put("<TR>");
+    const auto putUtf8 = [&w, &gbk](const unsigned char* p, int bytes) {
+        const unsigned char* const end = p + bytes;
+        while (p < end) {
+            if (*p < 0x80) {
+                *w++ = char(*p++);
+                continue;
+            }
+            char32_t u = *p < 0xE0 ? (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu)
+                                   : (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+            p += *p < 0xE0 ? 2 : 3;
+            *w++ = char(gbk[u] >> 8);
+            *w++ = char(gbk[u] & 0xff);
+        }
+    };
+    const auto putUtf8Text = [&putUtf8](const char* text) {
+        putUtf8(reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)));
+    };
+    putUtf8Text("<HTML><HEAD><TITLE>将数据转成HTML格式</TITLE></HEAD>\r\n"
+                "<BODY BGCOLOR=\"FFFFFF\">\r\n<TABLE BGCOLOR=\"00AAFF\" WIDTH=\"100%\">\r\n<TR><TD>\r\n"
+                "<FONT FACE=ARIAL SIZE+=3><B>导出数据</B></FONT></TD></TR>\r\n<TR>\r\n");
     const QByteArray sql = q.sql().toUtf8();
     sqlite3_stmt* st = nullptr;
     check(h, sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr), SQLITE_OK);
     const int columns = sqlite3_column_count(st);
     for (int c = 0; c < columns; ++c) {
-        put("<TD BGCOLOR=CCCCC>");
-        put(gbk.encode("<B> &nbsp" + QString::fromUtf8(sqlite3_column_name(st, c)) + "&nbsp</B>"));
-        put("</TD>");
+        put("<TD BGCOLOR=CCCCC>\r\n<B> &nbsp");
+        putUtf8Text(sqlite3_column_name(st, c));
+        put("&nbsp</B>\r\n</TD>\r\n");
     }
-    put("</TR>");
-    QByteArray row;
+    put("</TR>\r\n");
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        row.clear();
-        row += "<TR>\r\n";
+        put("<TR>\r\n");
         for (int c = 0; c < columns; ++c) {
-            row += "<TD BGCOLOR=CCCCC>\r\n&nbsp";
+            put("<TD BGCOLOR=CCCCC>\r\n&nbsp");
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_NULL:
-                row += "Null";
+                put("Null");
                 break;
             case SQLITE_INTEGER:
-                row += ' ' + QByteArray::number(sqlite3_column_int64(st, c)) + ' ';
+                *w++ = ' ';
+                w = std::to_chars(w, w + 32, sqlite3_column_int64(st, c)).ptr;
+                *w++ = ' ';
                 break;
             case SQLITE_FLOAT: {
-                char buf[32];
                 const double v = sqlite3_column_double(st, c);
-                const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
                 if (v >= 0)
-                    row += ' ';
-                row.append(buf, end - buf);
-                row += ' ';
+                    *w++ = ' ';
+                w = std::to_chars(w, w + 64, v, std::chars_format::fixed).ptr;
+                *w++ = ' ';
                 break;
             }
             default: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                const auto* text = sqlite3_column_text(st, c);
+                const int bytes = sqlite3_column_bytes(st, c);
                 if (c == 1) { // ISO day to short form: 2024-01-05 to 2024/1/5
-                    row.append(text, 4);
-                    row += '/' + QByteArray::number(std::atoi(text + 5)) + '/' + QByteArray::number(std::atoi(text + 8));
+                    std::memcpy(w, text, 4);
+                    w += 4;
+                    *w++ = '/';
+                    if (text[5] != '0')
+                        *w++ = char(text[5]);
+                    *w++ = char(text[6]);
+                    *w++ = '/';
+                    if (text[8] != '0')
+                        *w++ = char(text[8]);
+                    *w++ = char(text[9]);
                 } else {
-                    row += text;
+                    putUtf8(text, bytes);
                 }
             }
             }
-            row += "&nbsp\r\n</TD>\r\n";
+            put("&nbsp\r\n</TD>\r\n");
         }
-        row += "</TR>";
-        put(gbk.encode(QString::fromUtf8(row)));
+        put("</TR>\r\n");
+        if (w >= full) {
+            std::fwrite(start, 1, size_t(w - start), out);
+            w = start;
+        }
     }
     sqlite3_finalize(st);
     check(h, rc, SQLITE_DONE);
-    put("</TABLE></BODY></HTML>");
+    put("</TABLE></BODY></HTML>\r\n");
+    std::fwrite(start, 1, size_t(w - start), out);
     std::fclose(out);
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -221,21 +227,18 @@ double seconds(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spread(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
+// Ours and the floor's median with their spread, and the ratio taken round by round.
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& floor, const char* floorName)
 {
-    const Spread a = spread(ours), b = spread(floor);
-    std::printf("  %-34s %8.3f s (%.3f–%.3f)   %-26s %8.3f s (%.3f–%.3f)   ratio %.2f\n", what, a.median, a.low,
-                a.high, floorName, b.median, b.low, b.high, a.median / b.median);
+    Samples a, b, ratio;
+    for (size_t r = 0; r < ours.size(); ++r) {
+        a.add(ours[r]);
+        b.add(floor[r]);
+        ratio.add(ours[r] / floor[r]);
+    }
+    std::printf("  %-34s %8.3f s (%.3f–%.3f)   %-26s %8.3f s (%.3f–%.3f)   ratio %.2f (%.2f–%.2f)\n", what,
+                a.median(), a.low(), a.high(), floorName, b.median(), b.low(), b.high(), ratio.median(), ratio.low(),
+                ratio.high());
 }
 
 QByteArray fileBytes(const QString& path)
@@ -287,7 +290,7 @@ void run(int count, int rounds, const QString& folder)
     const double built = QFile::exists(path) ? 0 : seconds([&] {
         Database created = Database::create(path, key);
         CreateSchema(created);
-        fillSales(created, count);
+        FillBenchSales(created, count);
     });
     AppContext ctx;
     ctx.db.emplace(OpenDataFile(path, key));
@@ -295,12 +298,13 @@ void run(int count, int rounds, const QString& folder)
     BenchDialogs dialogs;
     ctx.dialogs = &dialogs;
     const Database& db = ctx.database();
-    std::printf("N=%d sales (file built in %.1f s), %d rounds, median (min–max)\n", count, built, rounds);
+    std::printf("N=%d sales (file built in %.1f s), %d rounds, median (min–max); ratios round by round\n", count, built, rounds);
 
     const SalesQuery opening = SalesQuery::opening();
     const SalesQuery month = SalesQuery::range(QDate(2025, 3, 1), QDate(2025, 3, 31));
     long long rows = 0, monthRows = 0;
     engineSeconds(db, opening, &rows); // the page cache warm for both sides alike
+    const std::vector<quint16> gbk = gbkTable();
     std::vector<double> queryOnly, fromFullList, engineOpen, windowOpen, engineMonth, windowMonth, floorExport, ourExport;
     QString shownTotals;
     const QString ours = QDir(folder).filePath(QStringLiteral("Export.html"));
@@ -331,8 +335,18 @@ void run(int count, int rounds, const QString& folder)
         delete window;
         ResultSet held; // freed after the clock stops, as the window's list is
         queryOnly.push_back(seconds([&] { held = RunSalesQuery(db, opening); }));
-        floorExport.push_back(floorExportSeconds(db, opening, least));
-        ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
+        // The first of the two exports changes every round, so neither always writes over a warm disk.
+        const auto floorRound = [&] { floorExport.push_back(floorExportSeconds(db, opening, least, gbk)); };
+        const auto ourRound = [&] {
+            ourExport.push_back(seconds([&] { ExportResultToHtml(ctx, nullptr, QueryRows(db, opening.sql(), opening.params())); }));
+        };
+        if (r % 2) {
+            ourRound();
+            floorRound();
+        } else {
+            floorRound();
+            ourRound();
+        }
     }
     report("open frmxsjl (query, grid, totals)", windowOpen, engineOpen, "engine stepping");
     std::printf("    %lld rows; %s\n", rows, qPrintable(shownTotals));
@@ -341,7 +355,7 @@ void run(int count, int rounds, const QString& folder)
     std::printf("    %lld rows in March 2025\n", monthRows);
     report("  the same, replacing the full list", fromFullList, engineMonth, "engine stepping");
     printPlan(db, month);
-    report("export of the opening list", ourExport, floorExport, "engine + same text, stdio");
+    report("export of the opening list", ourExport, floorExport, "engine + same bytes, direct");
     const QByteArray a = fileBytes(ours), b = fileBytes(least);
     if (a != b && qEnvironmentVariableIsSet("BENCH_KEEP")) {
         QFile::copy(ours, qEnvironmentVariable("BENCH_KEEP") + "/ours.html");
@@ -366,6 +380,11 @@ int main(int argc, char* argv[])
     try {
         if (args.value(0) == QStringLiteral("--export-only"))
             return exportOnly(args.value(1), args.value(2));
+        if (args.value(0) == QStringLiteral("--floor-only")) {
+            const Database db = OpenDataFile(args.value(1), key);
+            std::printf("%.3f s\n", floorExportSeconds(db, SalesQuery::opening(), args.value(2), gbkTable()));
+            return 0;
+        }
         const int count = args.isEmpty() ? 1000000 : args[0].toInt();
         const int rounds = args.size() < 2 ? 5 : args[1].toInt();
         if (count < 1 || rounds < 1) {

@@ -6,6 +6,7 @@
 //             with the goods list beside it for comparison.
 // Usage: bench_stock [goods] [bookings]   (default 1000000 goods, 1000 bookings of each kind)
 // The file goes to the temporary folder (TMPDIR), so put that on the disk to be measured.
+#include "BenchSupport.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -15,7 +16,6 @@
 #include "SaleBooking.h"
 #include "Schema.h"
 #include "StockQueries.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -147,51 +147,9 @@ void installCountingVfs()
 
 // ---- figures ----
 
-struct Spread {
-    double median = 0, low = 0, high = 0;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {median, v.front(), v.back()};
-}
-
 double seconds(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e9;
-}
-
-QString goodsNo(int i)
-{
-    return QStringLiteral("HP%1").arg(i, 7, 10, QLatin1Char('0'));
-}
-
-void fillShop(Database& db, int count)
-{
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
-                      "values (?, '男装', ?, 'L', '件', '北屿', ?, ?, '有待添加中...', ?)";
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
-    Transaction tx(db);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray no = goodsNo(i).toUtf8();
-        const QByteArray name = "衬衫" + QByteArray::number(i % 1000);
-        const double num = 1000 + i % 120;
-        const double price = 5 + (i * 37 % 50000) / 100.0;
-        sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 3, num);
-        sqlite3_bind_double(st, 4, price);
-        sqlite3_bind_double(st, 5, num * price);
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
 }
 
 // ---- bookings ----
@@ -206,7 +164,7 @@ SaleEntry saleOf(int goods)
 {
     SaleEntry e;
     e.date = QDate(2024, 3, 5);
-    e.goodsNo = goodsNo(goods);
+    e.goodsNo = BenchGoodsNumber(goods);
     e.name = QStringLiteral("衬衫");
     e.category = QStringLiteral("男装");
     e.unit = QStringLiteral("件");
@@ -317,9 +275,8 @@ struct Percentiles {
 
 Percentiles percentilesOf(std::vector<double> v)
 {
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[size_t(q * double(v.size() - 1) + 0.5)]; };
-    return {at(0.5), at(0.1), at(0.9)};
+    const Samples s(std::move(v));
+    return {s.at(0.5), s.at(0.1), s.at(0.9)};
 }
 
 // One booking of each kind in turn, the order rotated every round, each timed on its own:
@@ -421,12 +378,12 @@ void benchStockView(const Database& db)
         goodsRatio.push_back(goodsLoad.back() / goodsEngine.back());
     }
     const auto line = [](const char* what, const std::vector<double>& v) {
-        const Spread s = spreadOf(v);
-        std::printf("  %-26s %8.3f s  (rounds %.3f .. %.3f)\n", what, s.median, s.low, s.high);
+        const Samples s(v);
+        std::printf("  %-26s %8.3f s  (rounds %.3f .. %.3f)\n", what, s.median(), s.low(), s.high());
     };
     const auto ratio = [](const char* what, const std::vector<double>& v) {
-        const Spread s = spreadOf(v);
-        std::printf("  %-26s %8.2f    (rounds %.2f .. %.2f)\n", what, s.median, s.low, s.high);
+        const Samples s(v);
+        std::printf("  %-26s %8.2f    (rounds %.2f .. %.2f)\n", what, s.median(), s.low(), s.high());
     };
     std::printf("stock view: %lld goods, %d rounds, alternated\n", rows, rounds);
     line("engine, stock list", stockEngine);
@@ -475,7 +432,7 @@ int main(int argc, char* argv[])
         {
             Database created = Database::create(path, QStringLiteral("bench-key"));
             CreateSchema(created);
-            fillShop(created, goods);
+            FillBenchGoods(created, goods, 1000);
         }
         Database db = OpenDataFile(path, QStringLiteral("bench-key"));
         std::printf("%d goods in %s (built in %.1f s)\n", goods, qPrintable(dir.path()), seconds(t));

@@ -1,6 +1,7 @@
 // bench_upkeep: the goods maintenance list's search against the goods query's and the
 // engine alone, and the detail editor's save against a bare engine update, on one shop.
 // Usage: bench_upkeep [N [ROUNDS]]   (default 1000000 goods, 9 rounds)
+#include "BenchSupport.h"
 #include "AppContext.h"
 #include "Columns.h"
 #include "Database.h"
@@ -13,7 +14,6 @@
 #include "ResultGrid.h"
 #include "Schema.h"
 #include "SortOptions.h"
-#include "Transaction.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -30,10 +30,6 @@
 #include <functional>
 #include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
 namespace {
 
 
@@ -49,36 +45,6 @@ public:
     QString saveFileName(QWidget*, const FileDialogSpec&) override { return {}; }
     QString openFileName(QWidget*, const FileDialogSpec&) override { return {}; }
 };
-
-void fillShop(Database& db, int count)
-{
-    static const char* const kinds[] = {"衬衫", "T恤", "牛仔裤", "连衣裙", "外套", "卫衣", "短裤", "夹克", "针织衫"};
-    static const char* const categories[] = {"男装", "女装", "童装", "鞋类", "配饰"};
-    static const char* const brands[] = {"青岚衣舍", "北屿", "溪禾", "暮云裳", "跃岭"};
-    sqlite3* h = db.handle();
-    sqlite3_stmt* st = nullptr;
-    const char* sql = "insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
-                      "values (?, ?, ?, 'L', '件', ?, ?, ?, '有待添加中...', ?)";
-    check(h, sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK);
-    Transaction tx(db);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray no = QStringLiteral("HP%1").arg(i, 7, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = QByteArray(kinds[i % 9]) + QByteArray::number(i % 1000);
-        const double num = i % 120;
-        const double price = 5 + (i * 37 % 50000) / 100.0;
-        sqlite3_bind_text(st, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, categories[i % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, brands[(i / 5) % 5], -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 5, num);
-        sqlite3_bind_double(st, 6, price);
-        sqlite3_bind_double(st, 7, num * price);
-        check(h, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    tx.commit();
-}
 
 // The engine alone on the list's statement: prepare, bind, step, read every column.
 double engineSearch(const Database& db, const QString& column, const QString& text, long long* rows)
@@ -104,20 +70,7 @@ template <class Window> double windowSearch(Window& window, const QString& text)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-struct Stats {
-    std::vector<double> samples;
-    double median() const
-    {
-        std::vector<double> s = samples;
-        std::sort(s.begin(), s.end());
-        const size_t n = s.size();
-        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-    }
-    double low() const { return *std::min_element(samples.begin(), samples.end()); }
-    double high() const { return *std::max_element(samples.begin(), samples.end()); }
-};
-
-void print(const char* what, const Stats& s, double scale, const char* unit)
+void print(const char* what, const Samples& s, double scale, const char* unit)
 {
     std::printf("  %-34s median %9.3f %s  (min %9.3f, max %9.3f)\n", what, s.median() * scale, unit, s.low() * scale,
                 s.high() * scale);
@@ -125,12 +78,12 @@ void print(const char* what, const Stats& s, double scale, const char* unit)
 
 // Rounds alternate the contenders so that a slow stretch of the machine hits all alike;
 // each round also rotates which one goes first.
-void alternate(int rounds, std::vector<std::pair<Stats*, std::function<double()>>> contenders)
+void alternate(int rounds, std::vector<std::pair<Samples*, std::function<double()>>> contenders)
 {
     for (int r = 0; r < rounds; ++r)
         for (size_t i = 0; i < contenders.size(); ++i) {
             auto& c = contenders[(i + size_t(r)) % contenders.size()];
-            c.first->samples.push_back(c.second());
+            c.first->add(c.second());
         }
 }
 
@@ -154,7 +107,7 @@ void benchSearch(AppContext& ctx, int rounds)
         query.findChild<QComboBox*>(QStringLiteral("cmbCha"))->setCurrentIndex(s.option);
         long long rows = 0;
         engineSearch(ctx.database(), column, text, &rows); // warms the page cache for all alike
-        Stats engine, maintenance, goodsQuery;
+        Samples engine, maintenance, goodsQuery;
         alternate(rounds, {{&engine, [&] { return engineSearch(ctx.database(), column, text, &rows); }},
                            {&maintenance, [&] { return windowSearch(list, text); }},
                            {&goodsQuery, [&] { return windowSearch(query, text); }}});
@@ -194,10 +147,7 @@ double fileSync(const QString& path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DbError(QStringLiteral("cannot write %1").arg(path));
     file.write(page);
-    file.flush();
-#if defined(__unix__) || defined(__APPLE__)
-    fsync(file.handle());
-#endif
+    SyncOpenFile(file);
     file.close();
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -218,7 +168,7 @@ void benchSave(AppContext& ctx, YesDialogs& dialogs, int count, int rounds, cons
                                QStringLiteral("件"), QStringLiteral("北屿"), QStringLiteral("3"),
                                QStringLiteral("12.5"), QStringLiteral("有待添加中...")};
 
-    Stats windowSave, dataSave, bare, sync;
+    Samples windowSave, dataSave, bare, sync;
     const QString syncPath = QDir(folder).filePath(QStringLiteral("sync-probe"));
     alternate(rounds * 5,
               {{&windowSave,
@@ -241,7 +191,7 @@ void benchSave(AppContext& ctx, YesDialogs& dialogs, int count, int rounds, cons
                 }},
                {&bare, [&] { return engineUpdate(db, id + 2, ++round); }},
                {&sync, [&] { return fileSync(syncPath); }}});
-    std::printf("save of one goods (%d saves each, %d messages answered)\n", int(bare.samples.size()), dialogs.shown);
+    std::printf("save of one goods (%d saves each, %d messages answered)\n", int(bare.size()), dialogs.shown);
     print("editor's save (frmmodhuo)", windowSave, 1e3, "ms");
     print("number test + SaveGoodsDetails", dataSave, 1e3, "ms");
     print("engine alone: one-row update", bare, 1e3, "ms");
@@ -277,7 +227,7 @@ int main(int argc, char* argv[])
         {
             Database created = Database::create(path, QStringLiteral("bench-key"));
             CreateSchema(created);
-            fillShop(created, count);
+            FillBenchGoods(created, count);
         }
         std::printf("N=%d goods (file built in %.1f s), %d rounds, folder %s\n", count,
                     double(timer.nsecsElapsed()) / 1e9, rounds, qPrintable(dir.path()));

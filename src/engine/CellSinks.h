@@ -3,6 +3,7 @@
 // Inside the engine only: where a statement's cells go, each in its own type. Both engines'
 // readers hand every cell to one of these.
 
+#include "Database.h"
 #include "ResultSet.h"
 
 #include <QByteArray>
@@ -19,17 +20,18 @@ struct ResultSink {
     void boolean(bool v) { result.appendBoolean(v); }
     void date(QDate v) { result.appendDate(v); }
     void text(const char* utf8, int bytes) { result.appendText(utf8, bytes); }
-    void blob(QByteArray v) { result.append(v); }
+    void blob(const char* bytes, int size) { result.append(QByteArray(bytes, size)); }
 };
 
-// The same values as a query stores, one at a time, for a reader that keeps no result.
-struct VariantSink {
-    QVariant value;
-    void null() { value = QVariant(); }
-    void integer(qint64 v) { value = QVariant(v); }
-    void real(double v) { value = QVariant(v); }
-    void boolean(bool v) { value = QVariant(v); }
-    void date(QDate v) { value = QVariant(v); }
-    void text(const char* utf8, int bytes) { value = QString::fromUtf8(utf8, bytes); }
-    void blob(QByteArray v) { value = std::move(v); }
+// The same values as a query stores, for a reader that keeps no result: nothing copied,
+// the engine's own bytes stand until its next row.
+struct RowValueSink {
+    RowValue* value = nullptr;
+    void null() { *value = {}; }
+    void integer(qint64 v) { *value = {RowValue::Type::Integer, v, 0, {}}; }
+    void real(double v) { *value = {RowValue::Type::Real, 0, v, {}}; }
+    void boolean(bool v) { *value = {RowValue::Type::Boolean, v ? 1 : 0, 0, {}}; }
+    void date(QDate v) { *value = {RowValue::Type::Date, v.toJulianDay(), 0, {}}; }
+    void text(const char* utf8, int bytes) { *value = {RowValue::Type::Text, 0, 0, QByteArrayView(utf8, bytes)}; }
+    void blob(const char* bytes, int size) { *value = {RowValue::Type::Blob, 0, 0, QByteArrayView(bytes, size)}; }
 };

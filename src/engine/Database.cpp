@@ -208,7 +208,7 @@ template <class Sink> void Statement::readColumn(int i, Kind kind, Sink& sink) c
         sink.real(sqlite3_column_double(stmt_, i));
         break;
     case SQLITE_BLOB:
-        sink.blob(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i)));
+        sink.blob(static_cast<const char*>(sqlite3_column_blob(stmt_, i)), sqlite3_column_bytes(stmt_, i));
         break;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
@@ -452,9 +452,30 @@ ResultSet Database::query(const QString& sql, const Params& params) const
     return prepare(sql, params).read();
 }
 
+QVariant RowValue::toVariant() const
+{
+    switch (type) {
+    case Type::Null:
+        break;
+    case Type::Integer:
+        return QVariant(integer);
+    case Type::Real:
+        return QVariant(real);
+    case Type::Boolean:
+        return QVariant(integer != 0);
+    case Type::Date:
+        return QVariant(QDate::fromJulianDay(integer));
+    case Type::Text:
+        return QString::fromUtf8(bytes);
+    case Type::Blob:
+        return bytes.toByteArray();
+    }
+    return {};
+}
+
 void Database::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(const QStringList&)>& names,
-                          const std::function<bool(const QVariantList&)>& row) const
+                          const std::function<bool(RowValues)>& row) const
 {
     if (server_)
         return server_->forEachRow(sql, params, names, row);
@@ -462,14 +483,12 @@ void Database::forEachRow(const QString& sql, const Params& params,
     st.bind(params);
     const auto [fieldNames, kinds] = st.fields();
     names(fieldNames);
-    QVariantList values;
-    values.reserve(qsizetype(kinds.size()));
-    VariantSink sink;
+    std::vector<RowValue> values(kinds.size());
+    RowValueSink sink;
     while (st.step()) {
-        values.clear();
         for (size_t i = 0; i < kinds.size(); ++i) {
+            sink.value = &values[i];
             st.readColumn(int(i), kinds[i], sink);
-            values.append(std::move(sink.value));
         }
         if (!row(values))
             return;

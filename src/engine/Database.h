@@ -2,17 +2,33 @@
 
 #include "ResultSet.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 struct sqlite3;
 enum class CipherForm;
 class ServerConnection;
 
 using Params = QVariantList;
+
+// One value of a row read by forEachRow, as the engine hands it over: text and blobs are
+// the engine's own bytes (text in UTF-8), valid until the next row.
+struct RowValue {
+    enum class Type : unsigned char { Null, Integer, Real, Boolean, Date, Text, Blob };
+    Type type = Type::Null;
+    qint64 integer = 0; // Integer, Boolean (0 or 1) and Date (its Julian day)
+    double real = 0;
+    QByteArrayView bytes; // Text and Blob
+
+    // The value as query() gives it, for a reader that wants one.
+    QVariant toVariant() const;
+};
+using RowValues = std::span<const RowValue>;
 
 // A statement prepared and bound, not yet read: what can fail before the first row has
 // failed by now. A list about to be replaced is freed between the two, so the old and new
@@ -80,11 +96,11 @@ public:
     ResultSet query(const QString& sql, const Params& params = {}) const;
     // Prepares and binds now, reads when the query's read() is called.
     Query prepare(const QString& sql, const Params& params = {}) const;
-    // Reads a result one record at a time without keeping it, for results too large to
-    // hold: names once, then row for each record until it returns false. The values are
-    // those query() gives.
+    // Reads a result one record at a time without keeping it or copying its values, for
+    // results too large to hold: names once, then row for each record until it returns
+    // false. The values are of the types query() gives.
     void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
-                    const std::function<bool(const QVariantList&)>& row) const;
+                    const std::function<bool(RowValues)>& row) const;
     // Runs a statement that returns no rows; gives the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
     qint64 lastInsertId() const;

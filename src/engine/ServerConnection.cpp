@@ -532,7 +532,7 @@ ResultSet ServerConnection::query(const QString& sql, const Params& params)
 
 void ServerConnection::forEachRow(const QString& sql, const Params& params,
                                   const std::function<void(const QStringList&)>& names,
-                                  const std::function<bool(const QVariantList&)>& row)
+                                  const std::function<bool(RowValues)>& row)
 {
     ready(sql);
     const Bound bound(params);
@@ -540,21 +540,21 @@ void ServerConnection::forEachRow(const QString& sql, const Params& params,
     if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0))
         fail({}, errorText(nullptr, conn_));
     std::vector<Kind> kinds;
-    QVariantList values;
+    std::vector<RowValue> values;
     Result failure;
     receive(
         conn_,
         [&](const PGresult* r) {
             Field f = fieldsOf(r);
             kinds = std::move(f.kinds);
+            values.resize(kinds.size());
             names(f.names);
         },
         [&](const PGresult* r) {
-            values.clear();
-            VariantSink sink;
+            RowValueSink sink;
             for (size_t i = 0; i < kinds.size(); ++i) {
+                sink.value = &values[i];
                 readCell(r, int(i), kinds[i], sink);
-                values.append(std::move(sink.value));
             }
             return row(values);
         },

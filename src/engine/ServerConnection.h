@@ -33,7 +33,7 @@ public:
     Query prepare(const QString& sql, const Params& params);
     ResultSet query(const QString& sql, const Params& params);
     void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
-                    const std::function<bool(const QVariantList&)>& row);
+                    const std::function<bool(RowValues)>& row);
     int exec(const QString& sql, const Params& params);
     qint64 lastInsertId();
     bool inTransaction() const;

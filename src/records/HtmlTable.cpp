@@ -1,19 +1,25 @@
 #include "HtmlTable.h"
 
 #include "NumberFormat.h"
-#include "ShortestDecimal.h"
+#include "Utf8.h"
 
 #include <QDate>
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr quint32 notInGbk = 0xffffffffu;
-constexpr qsizetype flushAt = 1 << 16;
+// Large writes keep the system's share of the export small; the buffer stays small beside
+// the engine's page cache.
+constexpr qsizetype flushAt = 1 << 19;
 
 // The first six lines of every export.
 const char* const openingLines[] = {
@@ -25,35 +31,59 @@ const char* const openingLines[] = {
     "<TR>",
 };
 
-void appendAscii(QByteArray& out, char c)
+// The ASCII bytes written as they are: all but NUL and the ones markup gives a meaning.
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 1; c < 0x80; ++c)
+        plain[size_t(c)] = c != '&' && c != '<' && c != '>' && c != ';';
+    return plain;
+}();
+
+char* copy(char* w, const char* text)
 {
-    switch (c) {
-    case '&':
-        out += "&amp;";
-        break;
-    case '<':
-        out += "&lt;";
-        break;
-    case '>':
-        out += "&gt;";
-        break;
-    default:
-        out += c;
-    }
+    const size_t n = std::strlen(text);
+    std::memcpy(w, text, n);
+    return w + n;
 }
 
-// value in plain form as NumberText writes it, when its shortest exact form serves (the
-// common case, far cheaper than NumberText); false otherwise.
-bool plainDigits(double value, char* buf, size_t size, size_t* length)
+char* reference(char* w, char32_t code)
 {
-    const ShortestForm form = ShortestDecimal(value);
-    if (form.digits > 15 || form.exponent < -4 || form.exponent >= 15)
-        return false;
-    const auto fixed = std::to_chars(buf, buf + size, value, std::chars_format::fixed);
-    if (fixed.ec != std::errc())
-        return false;
-    *length = size_t(fixed.ptr - buf);
-    return true;
+    *w++ = '&';
+    *w++ = '#';
+    w = std::to_chars(w, w + 16, quint32(code)).ptr;
+    *w++ = ';';
+    return w;
+}
+
+// value as NumberText writes it, a blank or its minus sign first, when its shortest exact
+// form serves: at most 15 significant digits, and a magnitude NumberText writes without an
+// exponent (the common case, far cheaper than NumberText); nullptr otherwise.
+char* plainNumber(char* w, double value, QByteArrayView decimalPoint)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e15)) // zero and NaN as well
+        return nullptr;
+    if (value > 0)
+        *w++ = ' ';
+    const char* const digits = w + (value < 0 ? 1 : 0);
+    char* const end = std::to_chars(w, w + 40, value, std::chars_format::fixed).ptr;
+    char* const point = std::find(w, end, '.');
+    if (point == end) // a whole number below 10^15: 15 digits at most
+        return end;
+    // Below 1 the zeros after the point do not count; above it every digit does.
+    const char* first = digits;
+    if (*first == '0')
+        for (first = point + 1; *first == '0';)
+            ++first;
+    if (end - first - (first < point ? 1 : 0) > 15)
+        return nullptr;
+    if (decimalPoint.size() == 1) {
+        *point = decimalPoint[0];
+        return end;
+    }
+    std::memmove(point + decimalPoint.size(), point + 1, size_t(end - point - 1));
+    std::memcpy(point, decimalPoint.data(), size_t(decimalPoint.size()));
+    return end + decimalPoint.size() - 1;
 }
 
 } // namespace
@@ -62,11 +92,35 @@ RowReader ResultRows(const ResultSet& result)
 {
     return [&result](const NamesSink& names, const RecordSink& record) {
         names(result.fieldNames());
-        QVariantList values;
+        std::vector<RowValue> values(size_t(result.fieldCount()));
+        std::vector<QByteArray> texts(values.size());
         for (int r = 0; r < result.recordCount(); ++r) {
-            values.clear();
-            for (int f = 0; f < result.fieldCount(); ++f)
-                values.append(result.value(r, f));
+            for (int f = 0; f < result.fieldCount(); ++f) {
+                const QVariant v = result.value(r, f);
+                RowValue& out = values[size_t(f)];
+                switch (v.typeId()) {
+                case QMetaType::UnknownType:
+                case QMetaType::Nullptr:
+                    out = {};
+                    break;
+                case QMetaType::Double:
+                    out = {RowValue::Type::Real, 0, v.toDouble(), {}};
+                    break;
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                    out = {RowValue::Type::Integer, v.toLongLong(), 0, {}};
+                    break;
+                case QMetaType::Bool:
+                    out = {RowValue::Type::Boolean, v.toBool() ? 1 : 0, 0, {}};
+                    break;
+                case QMetaType::QDate:
+                    out = {RowValue::Type::Date, v.toDate().toJulianDay(), 0, {}};
+                    break;
+                default:
+                    texts[size_t(f)] = displayText(v).toUtf8();
+                    out = {RowValue::Type::Text, 0, 0, texts[size_t(f)]};
+                }
+            }
             if (!record(values))
                 return;
         }
@@ -82,33 +136,47 @@ RowReader QueryRows(const Database& db, const QString& sql, const Params& params
 
 GbkMarkup::GbkMarkup() : bmp_(0x10000, 0) {}
 
-void GbkMarkup::append(QByteArray& out, QStringView text)
+char* GbkMarkup::write(char* w, QByteArrayView utf8)
 {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80) {
-            appendAscii(out, char(u));
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            appendOther(out, QChar::surrogateToUcs4(u, text[i + 1].unicode()));
-            ++i;
-        } else {
-            appendOther(out, u);
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    char* const start = w;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (plainBytes[b]) {
+            *w++ = char(b);
+            ++p;
+            continue;
         }
+        const Utf8Char c = ReadUtf8(p, end);
+        p += c.length;
+        if (!c.valid || c.code == 0)
+            w = reference(w, 0xFFFD);
+        else if (c.code == '&')
+            w = copy(w, "&amp;");
+        else if (c.code == '<')
+            w = copy(w, "&lt;");
+        else if (c.code == '>')
+            w = copy(w, "&gt;");
+        else if (c.code == ';')
+            w = w == start ? copy(w, "&#59;") : copy(w, ";");
+        else
+            w = writeOther(w, c.code);
     }
+    return w;
 }
 
-void GbkMarkup::appendOther(QByteArray& out, char32_t code)
+char* GbkMarkup::writeOther(char* w, char32_t code)
 {
-    const quint32 bytes = code < 0x10000 ? lookUp(char16_t(code)) : notInGbk;
-    if (bytes == notInGbk) {
-        out += "&#" + QByteArray::number(quint32(code)) + ';';
-    } else if ((bytes >> 16) == 1) {
-        out += char(bytes & 0xff);
-    } else {
-        out += char((bytes >> 8) & 0xff);
-        out += char(bytes & 0xff);
-    }
+    if (code >= 0x80 && code < 0xA0)
+        return w;
+    const quint32 bytes = code < 0x10000 ? gbkOf(char16_t(code)) : notInGbk;
+    if (bytes == notInGbk)
+        return reference(w, code);
+    if ((bytes >> 16) == 2)
+        *w++ = char((bytes >> 8) & 0xff);
+    *w++ = char(bytes & 0xff);
+    return w;
 }
 
 quint32 GbkMarkup::lookUp(char16_t unit)
@@ -129,10 +197,29 @@ quint32 GbkMarkup::lookUp(char16_t unit)
     return entry;
 }
 
+ExportBuffer::ExportBuffer(QIODevice& out) : out_(out), bytes_(flushAt + (1 << 16)) {}
+
+void ExportBuffer::makeRoom(qsizetype n)
+{
+    flush();
+    if (qsizetype(bytes_.size()) < n)
+        bytes_.resize(size_t(n));
+}
+
+void ExportBuffer::flush()
+{
+    if (used_ == 0)
+        return;
+    if (out_.write(bytes_.data(), used_) != used_)
+        throw FileError(out_.errorString());
+    used_ = 0;
+}
+
 HtmlTableWriter::HtmlTableWriter(QIODevice& out) : out_(out)
 {
-    buf_.reserve(flushAt + 4096);
-    markup_.append(decimalPoint_, QLocale().decimalPoint());
+    const QByteArray point = QString(QLocale().decimalPoint()).toUtf8();
+    decimalPoint_.resize(GbkMarkup::room(point.size()));
+    decimalPoint_.truncate(markup_.write(decimalPoint_.data(), point) - decimalPoint_.data());
 }
 
 void HtmlTableWriter::begin(const QStringList& names)
@@ -140,124 +227,96 @@ void HtmlTableWriter::begin(const QStringList& names)
     // Two of the opening lines carry Chinese, which the source holds in UTF-8.
     QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
     for (const char* text : openingLines) {
-        buf_ += gbk.encode(QString::fromUtf8(text));
-        endLine();
+        const QByteArray line = gbk.encode(QString::fromUtf8(text));
+        out_.append(line.constData(), line.size());
+        put("\r\n");
     }
     for (const QString& name : names) {
-        line("<TD BGCOLOR=CCCCC>");
-        buf_ += "<B> &nbsp";
-        markup_.append(buf_, name);
-        buf_ += "&nbsp</B>";
-        endLine();
-        line("</TD>");
+        put("<TD BGCOLOR=CCCCC>\r\n<B> &nbsp");
+        markup(name.toUtf8());
+        put("&nbsp</B>\r\n</TD>\r\n");
     }
-    line("</TR>");
+    put("</TR>\r\n");
 }
 
-void HtmlTableWriter::record(const QVariantList& values)
+void HtmlTableWriter::record(RowValues values)
 {
-    line("<TR>");
-    for (const QVariant& v : values) {
-        line("<TD BGCOLOR=CCCCC>");
-        buf_ += "&nbsp";
+    put("<TR>\r\n");
+    for (const RowValue& v : values) {
+        put("<TD BGCOLOR=CCCCC>\r\n&nbsp");
         value(v);
-        buf_ += "&nbsp";
-        endLine();
-        line("</TD>");
+        put("&nbsp\r\n</TD>\r\n");
     }
-    line("</TR>");
+    put("</TR>\r\n");
+    if (out_.size() >= flushAt)
+        out_.flush();
 }
 
 void HtmlTableWriter::end()
 {
-    line("</TABLE></BODY></HTML>");
-    flush();
+    put("</TABLE></BODY></HTML>\r\n");
+    out_.flush();
 }
 
-void HtmlTableWriter::line(const char* text)
+void HtmlTableWriter::markup(QByteArrayView utf8)
 {
-    buf_ += text;
-    endLine();
+    out_.end(markup_.write(out_.room(GbkMarkup::room(utf8.size())), utf8));
 }
 
-void HtmlTableWriter::endLine()
+void HtmlTableWriter::value(const RowValue& v)
 {
-    buf_ += "\r\n";
-    if (buf_.size() >= flushAt)
-        flush();
-}
-
-void HtmlTableWriter::flush()
-{
-    if (buf_.isEmpty())
-        return;
-    if (out_.write(buf_) != buf_.size())
-        throw FileError(out_.errorString());
-    buf_.clear();
-}
-
-void HtmlTableWriter::value(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        buf_ += "Null";
-        return;
-    case QMetaType::Double:
-        return number(v.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return integer(v.toLongLong());
-    case QMetaType::Bool:
-        buf_ += v.toBool() ? "True" : "False";
-        return;
-    case QMetaType::QDate: {
-        // A list is usually ordered by day, so one day's text serves many rows.
-        const qint64 day = v.toDate().toJulianDay();
-        if (day != lastDay_) {
-            lastDay_ = day;
-            lastDate_.clear();
-            markup_.append(lastDate_, displayText(v));
-        }
-        buf_ += lastDate_;
-        return;
-    }
-    case QMetaType::QString:
-        return markup_.append(buf_, v.toString());
-    default:
-        return markup_.append(buf_, displayText(v));
+    switch (v.type) {
+    case RowValue::Type::Null:
+        return put("Null");
+    case RowValue::Type::Real:
+        return number(v.real);
+    case RowValue::Type::Integer:
+        return integer(v.integer);
+    case RowValue::Type::Boolean:
+        return v.integer ? put("True") : put("False");
+    case RowValue::Type::Date:
+        return date(v.integer);
+    case RowValue::Type::Text:
+    case RowValue::Type::Blob:
+        return markup(v.bytes);
     }
 }
 
 // One blank before a number, or its minus sign in that place, and one blank after.
 void HtmlTableWriter::number(double v)
 {
-    char digits[64];
-    size_t length = 0;
-    if (v != 0 && plainDigits(v, digits, sizeof digits, &length)) {
-        if (v > 0)
-            buf_ += ' ';
-        for (size_t i = 0; i < length; ++i) {
-            if (digits[i] == '.')
-                buf_ += decimalPoint_;
-            else
-                buf_ += digits[i];
-        }
-    } else {
-        const QString text = NumberText(v);
-        if (!text.startsWith(u'-'))
-            buf_ += ' ';
-        markup_.append(buf_, text);
+    char* w = out_.room(64 + decimalPoint_.size());
+    if (char* end = plainNumber(w, v, decimalPoint_)) {
+        *end++ = ' ';
+        return out_.end(end);
     }
-    buf_ += ' ';
+    const QString text = NumberText(v);
+    if (!text.startsWith(u'-'))
+        put(" ");
+    markup(text.toUtf8());
+    put(" ");
 }
 
 void HtmlTableWriter::integer(qint64 v)
 {
+    char* w = out_.room(24);
     if (v >= 0)
-        buf_ += ' ';
-    buf_ += QByteArray::number(v);
-    buf_ += ' ';
+        *w++ = ' ';
+    w = std::to_chars(w, w + 21, v).ptr;
+    *w++ = ' ';
+    out_.end(w);
+}
+
+// A list is usually ordered by day, so one day's text serves many rows.
+void HtmlTableWriter::date(qint64 julianDay)
+{
+    if (julianDay != lastDay_) {
+        lastDay_ = julianDay;
+        const QByteArray text = displayText(QDate::fromJulianDay(julianDay)).toUtf8();
+        lastDate_.resize(GbkMarkup::room(text.size()));
+        lastDate_.truncate(markup_.write(lastDate_.data(), text) - lastDate_.data());
+    }
+    out_.append(lastDate_.constData(), lastDate_.size());
 }
 
 HtmlOutcome WriteHtmlFile(const QString& path, const RowReader& rows, const std::function<bool(qint64)>& keepGoing)
@@ -274,7 +333,7 @@ HtmlOutcome WriteHtmlFile(const QString& path, const RowReader& rows, const std:
     bool cancelled = false;
     try {
         rows([&](const QStringList& names) { writer.begin(names); },
-             [&](const QVariantList& values) {
+             [&](RowValues values) {
                  writer.record(values);
                  ++records;
                  cancelled = keepGoing && !keepGoing(records);

@@ -112,8 +112,9 @@ std::vector<GoodsFigures> GoodsSoldBetween(const Database& db, DateRange range)
 {
     std::vector<GoodsFigures> goods;
     db.forEachRow(StatisticsSql::goodsSoldBetween, rangeParams(range), [](const QStringList&) {},
-                  [&goods](const QVariantList& row) {
-                      goods.push_back({row[0].toString(), row[1].toString(), row[2].toDouble(), row[3].toDouble()});
+                  [&goods](RowValues row) {
+                      goods.push_back({row[0].toVariant().toString(), row[1].toVariant().toString(),
+                                       row[2].toVariant().toDouble(), row[3].toVariant().toDouble()});
                       return true;
                   });
     return goods;

@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
     void fileIsEncryptedOnDisk();
     void journalIsWholeFileRollback();
     void resultSetKeepsAliasesNullsAndCount();
+    void rowByRowGivesWhatQueryGives();
     void valuesAreBoundNeverPasted();
     void wrongParameterCountIsRefused();
     void failureCarriesEngineText();
@@ -126,6 +128,39 @@ void tst_database::resultSetKeepsAliasesNullsAndCount()
     QCOMPARE(rs.text(1, QStringLiteral("hName")), QString());
     QVERIFY_THROWS_EXCEPTION(ProgrammingError, rs.value(0, QStringLiteral("nosuch")));
     QCOMPARE(db_->query(QStringLiteral("select * from Huopin where hNo = 'none'")).recordCount(), 0);
+}
+
+// The export reads row by row what a query would hold: the same names, values and types,
+// and it stops where it is told to.
+void tst_database::rowByRowGivesWhatQueryGives()
+{
+    const QString insert = QStringLiteral("insert into xiaoshoujilu (xshijian, xNo, xName, xNum, xXiaojia, xLirun) "
+                                          "values (?, ?, ?, ?, ?, ?)");
+    db_->exec(insert, {QDate(2026, 1, 5), "A1", "衬衫", 2.0, 15.5, QVariant()});
+    db_->exec(insert, {QDate(2026, 12, 31), "A2", QString(), 1.0, 3.25, -0.5});
+    const QString sql = QStringLiteral("select XID as 编号, xshijian, xNo, xName, xNum, xXiaojia, xLirun, x'00ff' "
+                                       "from xiaoshoujilu order by XID");
+    const ResultSet held = db_->query(sql);
+    QStringList names;
+    QList<QVariantList> read;
+    db_->forEachRow(sql, {}, [&](const QStringList& n) { names = n; },
+                    [&](RowValues row) {
+                        QVariantList values;
+                        for (const RowValue& v : row)
+                            values << v.toVariant();
+                        read << values;
+                        return true;
+                    });
+    QCOMPARE(names, held.fieldNames());
+    QCOMPARE(read.size(), held.recordCount());
+    for (int r = 0; r < held.recordCount(); ++r)
+        for (int f = 0; f < held.fieldCount(); ++f) {
+            QCOMPARE(read[r][f].typeId(), held.value(r, f).typeId());
+            QCOMPARE(read[r][f], held.value(r, f));
+        }
+    int rows = 0;
+    db_->forEachRow(sql, {}, [](const QStringList&) {}, [&](RowValues) { return ++rows < 1; });
+    QCOMPARE(rows, 1);
 }
 
 void tst_database::valuesAreBoundNeverPasted()

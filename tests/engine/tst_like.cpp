@@ -12,6 +12,8 @@ private slots:
     void initTestCase();
     void matches_data();
     void matches();
+    void invalidUtf8_data();
+    void invalidUtf8();
     void nullGivesNull();
     void patternChangingFromRowToRow();
     void goodsSearch_data();
@@ -134,6 +136,57 @@ void tst_like::matches()
         QEXPECT_FAIL("Greek final sigma", "the server lowers case, it does not fold it", Continue);
     const QVariant result = shop_->db().query(QStringLiteral("select ? like ?"), {text, pattern}).value(0, 0);
     QCOMPARE(result.toLongLong(), expected ? 1 : 0);
+}
+
+// Bytes that are no UTF-8 (a value in the file can hold them) each stand for themselves: no
+// wildcard, no other character, one "_" each, wherever the piece stands.
+void tst_like::invalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<bool>("expected");
+    const QByteArray overlongPercent = "\xE0\x80\xA5";
+    QTest::newRow("overlong % is no wildcard") << QByteArray("abc") << overlongPercent << false;
+    QTest::newRow("overlong % finds itself") << overlongPercent << overlongPercent << true;
+    QTest::newRow("overlong A is not a") << QByteArray("\xE0\x81\x81") << QByteArray("a") << false;
+    QTest::newRow("above U+10FFFF is not NUL") << QByteArray("\xF4\x90\x80\x80") << QByteArray("%\0%", 3) << false;
+    QTest::newRow("above U+10FFFF finds itself") << QByteArray("\xF4\x90\x80\x80") << QByteArray("\xF4\x90\x80\x80")
+                                                 << true;
+    QTest::newRow("surrogate, one _ a byte") << QByteArray("\xED\xA0\x80") << QByteArray("___") << true;
+    QTest::newRow("cut-off character, one _ a byte") << QByteArray("\xE4\xB8") << QByteArray("__") << true;
+    QTest::newRow("cut-off character is not one") << QByteArray("\xE4\xB8") << QByteArray("_") << false;
+    QTest::newRow("lead byte before ASCII") << QByteArray("\xE4" "ab") << QByteArray("_ab") << true;
+    QTest::newRow("two bytes of three before ASCII") << QByteArray("\xE4\xB8" "a") << QByteArray("__a") << true;
+    QTest::newRow("three bytes of four before ASCII") << QByteArray("\xF1\x80\x80" "a") << QByteArray("___a") << true;
+    QTest::newRow("stray continuation byte first") << QByteArray("\x80" "a") << QByteArray("_a") << true;
+    QTest::newRow("stray byte finds itself") << QByteArray("a\xFF" "b") << QByteArray("%\xFF%") << true;
+    QTest::newRow("stray byte is not another") << QByteArray("a\xFE" "b") << QByteArray("%\xFF%") << false;
+    QTest::newRow("stray byte is not the character of its value") << QByteArray("\xC3\xBF") << QByteArray("\xFF")
+                                                                   << false;
+    QTest::newRow("character after a stray byte") << QByteArray("\xFF\xE4\xB8\xAD") << QByteArray("_中") << true;
+    QTest::newRow("with folding") << QByteArray("\xC3\x89\xFF") << QByteArray("é_") << true;
+    const QByteArray text = "x" + overlongPercent + "y";
+    QTest::newRow("whole, three _") << text << QByteArray("x___y") << true;
+    QTest::newRow("whole, one _") << text << QByteArray("x_y") << false;
+    QTest::newRow("at the start, three _") << text << QByteArray("x___y%") << true;
+    QTest::newRow("at the start, one _") << text << QByteArray("x_y%") << false;
+    QTest::newRow("at the end, three _") << text << QByteArray("%x___y") << true;
+    QTest::newRow("at the end, one _") << text << QByteArray("%x_y") << false;
+    QTest::newRow("in the middle, three _") << text << QByteArray("%x___y%") << true;
+    QTest::newRow("in the middle, one _") << text << QByteArray("%x_y%") << false;
+}
+
+void tst_like::invalidUtf8()
+{
+    if (TestShop::onServer())
+        QSKIP("a server's text is valid UTF-8 or refused; only a data file holds such bytes");
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, pattern);
+    QFETCH(bool, expected);
+    // Bound text would be made valid UTF-8 on its way in; a cast blob keeps its bytes.
+    const QString sql = QStringLiteral("select cast(x'%1' as text) like cast(x'%2' as text)")
+                            .arg(QString::fromLatin1(text.toHex()), QString::fromLatin1(pattern.toHex()));
+    QCOMPARE(shop_->db().query(sql).value(0, 0).toLongLong(), expected ? 1 : 0);
 }
 
 void tst_like::nullGivesNull()

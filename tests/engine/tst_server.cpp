@@ -107,7 +107,7 @@ void tst_server::stoppingEarlyLeavesLinkUsable()
     TestShop shop;
     int seen = 0;
     shop.db().forEachRow(QStringLiteral("select i from generate_series(1, 1000000) as g(i)"), {},
-                         [](const QStringList&) {}, [&](const QVariantList&) { return ++seen < 3; });
+                         [](const QStringList&) {}, [&](RowValues) { return ++seen < 3; });
     QCOMPARE(seen, 3);
     QCOMPARE(shop.scalar(QStringLiteral("select 41 + 1")).toLongLong(), 42);
 }

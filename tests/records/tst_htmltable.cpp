@@ -65,7 +65,7 @@ QByteArray written(const ResultSet& rs)
     buffer.open(QIODevice::WriteOnly);
     HtmlTableWriter writer(buffer);
     ResultRows(rs)([&](const QStringList& n) { writer.begin(n); },
-                   [&](const QVariantList& v) {
+                   [&](RowValues v) {
                        writer.record(v);
                        return true;
                    });
@@ -111,6 +111,8 @@ private slots:
     void namesEscaped();
     void gbkWithoutMark();
     void numbersAsNumberText();
+    void decimalPoint_data();
+    void decimalPoint();
 
     void writesFile();
     void nothingLeftBehind_data();
@@ -175,6 +177,16 @@ void tst_htmltable::valueCells_data()
     QTest::newRow("apostrophe") << QVariant("it's \"x\"") << "&nbspit's \"x\"&nbsp";
     QTest::newRow("emoji") << QVariant("衣😀") << "&nbsp衣&#128512;&nbsp";
     QTest::newRow("outside GBK") << QVariant("ሴ\u00a0") << "&nbsp&#4660;&#160;&nbsp";
+    // "&nbsp;" would swallow the semicolon into the blank before it.
+    QTest::newRow("leading semicolon") << QVariant(";x") << "&nbsp&#59;x&nbsp";
+    QTest::newRow("semicolon alone") << QVariant(";") << "&nbsp&#59;&nbsp";
+    QTest::newRow("semicolon inside") << QVariant("a;b;") << "&nbspa;b;&nbsp";
+    QTest::newRow("NUL shown as the replacement character") << QVariant(QString(u'a') + QChar(0) + u'b')
+                                                            << "&nbspa&#65533;b&nbsp";
+    // GBK has no C1 controls, and a reader takes their bytes or references for other characters.
+    QTest::newRow("C1 controls left out") << QVariant(QStringLiteral("a\u0080\u0085\u009fb")) << "&nbspab&nbsp";
+    QTest::newRow("C1 control before a semicolon") << QVariant(QStringLiteral("\u0085;x")) << "&nbsp&#59;x&nbsp";
+    QTest::newRow("next to C1") << QVariant(QStringLiteral("\u007f\u00a0")) << "&nbsp\u007f&#160;&nbsp";
 }
 
 void tst_htmltable::valueCells()
@@ -186,9 +198,10 @@ void tst_htmltable::valueCells()
 
 void tst_htmltable::namesEscaped()
 {
-    const QStringList got = lines(written(result({"a<b&c>", "名😀"}, {{1.0, 2.0}})));
+    const QStringList got = lines(written(result({"a<b&c>", "名😀", ";名"}, {{1.0, 2.0, 3.0}})));
     QCOMPARE(got[7], QStringLiteral("<B> &nbspa&lt;b&amp;c&gt;&nbsp</B>"));
     QCOMPARE(got[10], QStringLiteral("<B> &nbsp名&#128512;&nbsp</B>"));
+    QCOMPARE(got[13], QStringLiteral("<B> &nbsp&#59;名&nbsp</B>"));
 }
 
 void tst_htmltable::gbkWithoutMark()
@@ -219,6 +232,30 @@ void tst_htmltable::numbersAsNumberText()
         const QString expected = "&nbsp" + (text.startsWith('-') ? text : " " + text) + " &nbsp";
         QCOMPARE(got.value(12 + 5 * i), expected);
     }
+}
+
+// The system's decimal separator, one byte or a character GBK lacks, in the fast path and
+// in NumberText's.
+void tst_htmltable::decimalPoint_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("line");
+    const auto cells = [](const QString& point) {
+        return "&nbsp 12" + point + "5 &nbsp&nbsp-0" + point + "0025 &nbsp&nbsp 0" + point + QString(15, u'3') + " &nbsp";
+    };
+    QTest::newRow("comma") << QLocale(QLocale::German, QLocale::Germany) << cells(QStringLiteral(","));
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    QTest::newRow("outside GBK") << arabic << cells(QStringLiteral("&#%1;").arg(arabic.decimalPoint()[0].unicode()));
+}
+
+void tst_htmltable::decimalPoint()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, line);
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); });
+    const QStringList got = lines(written(result({"a", "b", "c"}, {{12.5, -0.0025, 1.0 / 3}})));
+    QCOMPARE(got[18] + got[21] + got[24], line);
 }
 
 void tst_htmltable::writesFile()
@@ -258,7 +295,8 @@ void tst_htmltable::nothingLeftBehind()
     if (readFails)
         rows = [&rs](const NamesSink& names, const RecordSink& record) {
             names(rs.fieldNames());
-            record({1.0});
+            const RowValue one{RowValue::Type::Real, 0, 1.0, {}};
+            record(RowValues(&one, 1));
             throw DbError("disk I/O error");
         };
     const auto keepGoing = [stopAt](qint64 count) { return stopAt == 0 || count < stopAt; };

@@ -1,6 +1,7 @@
 #include "Like.h"
 
 #include "DbError.h"
+#include "Utf8.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -35,23 +36,11 @@ struct Decoded {
     int length;
 };
 
-// One character of UTF-8 at p (p < end). Text reaching the engine is UTF-8; a stray byte
-// stands for itself, so it still matches only the same byte.
+// A byte that is no UTF-8 stands for itself alone, so it matches only the same byte.
 Decoded decode(const unsigned char* p, const unsigned char* end)
 {
-    const unsigned b = p[0];
-    if (b < 0x80)
-        return {b, 1};
-    const int length = b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
-    if (length == 0 || end - p < length)
-        return {notUtf8 + b, 1};
-    Symbol code = b & (0x3Fu >> (length - 1));
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return {notUtf8 + b, 1};
-        code = (code << 6) | (p[i] & 0x3Fu);
-    }
-    return {code, length};
+    const Utf8Char c = ReadUtf8(p, end);
+    return c.valid ? Decoded{c.code, c.length} : Decoded{notUtf8 + p[0], 1};
 }
 
 // The characters of the Basic Multilingual Plane that case folding changes, worked out
@@ -67,30 +56,59 @@ const std::bitset<0x10000>& bmpFolds()
     return folds;
 }
 
-// The bytes at which folding can change nothing: ASCII (the matcher folds its letters
-// itself), continuation bytes, bytes that start no character, and the lead bytes of
-// sequences none of whose characters fold, such as those of all Chinese characters. A
-// text made of them alone is matched as it is.
-const std::array<bool, 256>& foldFreeBytes()
+// Whether a lead byte starts only characters that folding leaves alone, such as those of
+// all Chinese characters.
+bool foldFreeLead(unsigned lead)
 {
-    static const std::array<bool, 256> bytes = [] {
-        const auto foldFree = [](char32_t from, char32_t to) {
-            for (char32_t c = from; c < to; ++c)
-                if (QChar::toCaseFolded(c) != c)
-                    return false;
-            return true;
-        };
-        std::array<bool, 256> b;
-        b.fill(true);
-        for (char32_t lead = 0xC2; lead < 0xE0; ++lead)
-            b[lead] = foldFree((lead & 0x1F) << 6, ((lead & 0x1F) + 1) << 6);
-        for (char32_t lead = 0xE0; lead < 0xF0; ++lead)
-            b[lead] = foldFree((lead & 0x0F) << 12, ((lead & 0x0F) + 1) << 12);
-        for (char32_t lead = 0xF0; lead < 0xF5; ++lead)
-            b[lead] = foldFree((lead & 0x07) << 18, std::min<char32_t>(((lead & 0x07) + 1) << 18, 0x110000));
-        return b;
+    const auto foldFree = [](char32_t from, char32_t to) {
+        for (char32_t c = from; c < to; ++c)
+            if (QChar::toCaseFolded(c) != c)
+                return false;
+        return true;
+    };
+    if (lead < 0xE0)
+        return foldFree((lead & 0x1F) << 6, ((lead & 0x1F) + 1) << 6);
+    if (lead < 0xF0)
+        return foldFree((lead & 0x0F) << 12, ((lead & 0x0F) + 1) << 12);
+    return foldFree((lead & 0x07) << 18, std::min<char32_t>(((lead & 0x07) + 1) << 18, 0x110000));
+}
+
+// Per lead byte whose characters never fold (those of all Chinese characters, say): the
+// length of its sequences, or checkRange where the second byte has a narrower range than
+// any continuation byte (E0, ED, F0, F4); 0 for every other byte.
+constexpr std::uint8_t checkRange = 0xFF;
+
+const std::array<std::uint8_t, 256>& foldFreeLengths()
+{
+    static const std::array<std::uint8_t, 256> lengths = [] {
+        std::array<std::uint8_t, 256> n{};
+        for (unsigned lead = 0xC2; lead < 0xF5; ++lead)
+            if (foldFreeLead(lead))
+                n[lead] = lead == 0xE0 || lead == 0xED || lead == 0xF0 || lead == 0xF4 ? checkRange
+                        : lead < 0xE0                                                   ? 2
+                        : lead < 0xF0                                                   ? 3
+                                                                                        : 4;
+        return n;
     }();
-    return bytes;
+    return lengths;
+}
+
+// The length of the character at p (p < end, *p >= 0x80) when it is valid UTF-8 that never
+// folds, else 0. n is foldFreeLengths() of its first byte.
+int foldFreeCharacter(const unsigned char* p, const unsigned char* end, std::uint8_t n)
+{
+    if (n == 0)
+        return 0;
+    if (n == checkRange) {
+        const Utf8Char c = ReadUtf8(p, end);
+        return c.valid ? c.length : 0;
+    }
+    if (end - p < n)
+        return 0;
+    unsigned tail = 0;
+    for (int i = 1; i < n; ++i)
+        tail |= p[i] ^ 0x80u;
+    return tail < 0x40 ? n : 0;
 }
 
 Symbol fold(Symbol c)
@@ -102,10 +120,14 @@ Symbol fold(Symbol c)
     return Symbol(QChar::toCaseFolded(char32_t(c)));
 }
 
+// A byte that is no UTF-8 becomes a lead byte UTF-8 never uses and one continuation byte:
+// it then matches only itself, and "_" takes it as one character.
 void appendUtf8(std::string& out, Symbol c)
 {
     if (c >= notUtf8) {
-        out += char(c - notUtf8);
+        const unsigned b = c - notUtf8;
+        out += char(0xF8 | ((b >> 6) & 1));
+        out += char(0x80 | (b & 0x3F));
     } else if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
@@ -123,6 +145,11 @@ void appendUtf8(std::string& out, Symbol c)
     }
 }
 
+bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
 const unsigned char* bytesOf(std::string_view s)
 {
     return reinterpret_cast<const unsigned char*>(s.data());
@@ -135,12 +162,30 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer, bool& a
 {
     const unsigned char* const begin = bytesOf(text);
     const unsigned char* const end = begin + text.size();
-    const std::array<bool, 256>& foldFree = foldFreeBytes();
+    const std::array<std::uint8_t, 256>& lengths = foldFreeLengths();
     const unsigned char* p = begin;
-    unsigned seen = 0;
-    while (p < end && foldFree[*p]) // stops only where a character starts
-        seen |= *p++;
-    ascii = seen < 0x80 && p == end;
+    bool nonAscii = false;
+    // ASCII (the matcher folds its letters itself) and valid UTF-8 of characters that never
+    // fold are matched as they are; the first of anything else, a byte that is no UTF-8
+    // included, ends the run.
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        nonAscii = true;
+        const std::uint8_t n = lengths[b];
+        if (n == 3 && end - p >= 3 && ((p[1] ^ 0x80u) | (p[2] ^ 0x80u)) < 0x40) { // most Chinese text
+            p += 3;
+            continue;
+        }
+        const int length = foldFreeCharacter(p, end, n);
+        if (length == 0)
+            break;
+        p += length;
+    }
+    ascii = !nonAscii && p == end;
     if (p == end)
         return text;
     buffer.assign(text.data(), size_t(p - begin));
@@ -150,11 +195,6 @@ std::string_view foldedBytes(std::string_view text, std::string& buffer, bool& a
         p += d.length;
     }
     return buffer;
-}
-
-bool isContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
 }
 
 // A run of the pattern between two "%", over the UTF-8 bytes of case-folded text. "_" takes

@@ -9,6 +9,9 @@ struct sqlite3;
 // - the whole text and pattern count, NUL included (the engine stops at a NUL);
 // - letter case is ignored for all of Unicode by simple case folding ("é" finds "É",
 //   full-width "ｔ" finds "Ｔ"), where the engine folds ASCII only;
-// - no length limit on the pattern.
+// - no length limit on the pattern;
+// - UTF-8 is read strictly: each byte of a sequence that is no character (an overlong
+//   form, a surrogate, a code above U+10FFFF, a stray or cut-off byte) matches only the
+//   same byte, and "_" takes it as one character.
 // NULL in gives NULL out. Throws DbError when the engine refuses the function.
 void RegisterLike(sqlite3* db);
