@@ -11,3 +11,13 @@ export KESTROVA_TEST_SERVER
 trap '../scripts/test-server.sh stop "$KESTROVA_TEST_SERVER"' EXIT
 ../scripts/test-server.sh start "$KESTROVA_TEST_SERVER"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"
+
+# The same tests once more against SQLCipher 4, the engine newer systems ship, built from its
+# amalgamation: files must open and stay movable on both.
+cd ..
+scripts/build-sqlcipher4.sh build-sqlcipher4
+cmake -S . -B build-sqlcipher4 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKESTROVA_SQLCIPHER_ROOT="$PWD/build-sqlcipher4/sqlcipher4" >/dev/null
+cmake --build build-sqlcipher4 -j"$(nproc)"
+cd build-sqlcipher4
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"

@@ -13,6 +13,7 @@
 // system's page cache, against the same file dropped from it; and the copy checked after it
 // is on disk against the copy checked while it goes there.
 #include "BenchSupport.h"
+#include "CipherForm.h"
 #include "DataFileCopy.h"
 #include "Database.h"
 #include "DbError.h"
@@ -130,6 +131,7 @@ QString engineCheck(const QString& file, int pageSize, const char* pragma, qint6
     check(db, sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const QByteArray key = "x'" + benchKey.toLatin1() + "'";
     check(db, sqlite3_key(db, key.constData(), int(key.size())), SQLITE_OK);
+    ApplyCipherForm(db, CipherForm::Version3); // the 3.x format on either engine; the page size below
     QByteArray setup = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize) + ";";
     if (cacheKiB > 0)
         setup += "PRAGMA cache_size = -" + QByteArray::number(cacheKiB) + ";";

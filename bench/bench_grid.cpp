@@ -7,6 +7,7 @@
 // medians with the lowest and highest round. Memory is measured in separate passes, away
 // from the timed rounds, because watching it costs time.
 #include "BenchSupport.h"
+#include "CipherForm.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -104,6 +105,7 @@ public:
         check(db_, sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         const QByteArray raw = "x'" + key.toLatin1() + "'";
         check(db_, sqlite3_key(db_, raw.constData(), int(raw.size())), SQLITE_OK);
+        ApplyCipherForm(db_, NewFileForm);
     }
     PlainConnection(const PlainConnection&) = delete;
     PlainConnection& operator=(const PlainConnection&) = delete;

@@ -3,6 +3,7 @@
 // 400 MB, so the figures show the matching rather than the decryption of pages; pass 0
 // for the engine's default cache as the program runs it.)
 #include "BenchSupport.h"
+#include "CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFloor.h"
@@ -27,6 +28,7 @@ sqlite3* openPlain(const QString& path)
     sqlite3* h = nullptr;
     check(h, sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     check(h, sqlite3_key(h, key, int(qstrlen(key))), SQLITE_OK);
+    ApplyCipherForm(h, NewFileForm);
     return h;
 }
 

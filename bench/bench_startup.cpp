@@ -7,6 +7,7 @@
 // Rounds alternate the four runs. A third installation is made the old way with a 64-hex
 // key and started once: its first start re-keys the file.
 #include "AppContext.h"
+#include "CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Installation.h"
@@ -56,8 +57,33 @@ public:
 
 // Child: "open" opens the data file alone; "start" runs the program's start-up to the
 // login window. Prints the moment it finished and the time since main began.
+// The engine alone, told the file's form: what an opening costs without trying forms.
+int exactOpening(const QString& folder, CipherForm form)
+{
+    const QDir dir(folder);
+    const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
+    const QByteArray key = "x'" + settings.databasePassword.toLatin1() + "'";
+    const QByteArray file = dir.filePath(Settings::dataFileName()).toUtf8();
+    const long long before = nowNs();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(db, key.constData(), int(key.size()));
+    ApplyCipherForm(db, form);
+    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const long long after = nowNs();
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        return 1;
+    std::printf("%lld 0 %lld 0 0 0 0 0\n", after, after - before);
+    return 0;
+}
+
 int child(const QString& mode, const QString& folder, long long mainAt)
 {
+    if (mode == u"exact-new")
+        return exactOpening(folder, NewFileForm);
+    if (mode == u"exact-older")
+        return exactOpening(folder, CipherForm::Version3);
     if (mode == u"open") {
         const QDir dir(folder);
         const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
@@ -146,9 +172,33 @@ void oldInstallation(const QString& folder)
     const QByteArray file = QDir(folder).filePath(Settings::dataFileName()).toUtf8();
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(db, "temporary passphrase", 20);
+    ApplyCipherForm(db, NewFileForm);
     sqlite3_rekey(db, hex.toLatin1().constData(), int(hex.size()));
     sqlite3_close(db);
     Settings settings = Settings::loadRequiringPassword(QDir(folder).filePath(Settings::fileName()));
+    settings.databasePassword = hex;
+    settings.save(QDir(folder).filePath(Settings::fileName()));
+}
+
+// As installations made before new files got 4 KiB pages: the 3.x format, 1 KiB pages.
+void olderPagesInstallation(const QString& folder)
+{
+    const QString hex = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    const QString file = QDir(folder).filePath(Settings::dataFileName());
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const QByteArray key = "x'" + hex.toLatin1() + "'";
+    sqlite3_key(db, key.constData(), int(key.size()));
+    ApplyCipherForm(db, CipherForm::Version3);
+    sqlite3_exec(db, "create table made (x); drop table made", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    {
+        Database made = Database::open(file, hex);
+        CreateSchema(made);
+        made.exec(QStringLiteral("insert into admin (caozuoyuan, mima, isguanli) values ('admin', ?, 1)"),
+                  {Md5Hex(QStringLiteral("pw"))});
+    }
+    Settings settings = Settings::defaults();
     settings.databasePassword = hex;
     settings.save(QDir(folder).filePath(Settings::fileName()));
 }
@@ -174,16 +224,20 @@ int parent(int rounds)
     const QString raw = dir.filePath(QStringLiteral("raw"));
     const QString derived = dir.filePath(QStringLiteral("derived"));
     const QString old = dir.filePath(QStringLiteral("old"));
-    for (const QString& f : {raw, derived, old})
+    const QString olderPages = dir.filePath(QStringLiteral("older-pages"));
+    for (const QString& f : {raw, derived, old, olderPages})
         QDir().mkpath(f);
     CreateInstallation(raw, QStringLiteral("admin"), QStringLiteral("pw"), false);
     passphraseInstallation(derived, QStringLiteral("a passphrase, not 64 hex digits"));
     oldInstallation(old);
+    olderPagesInstallation(olderPages);
 
     runChild(QStringLiteral("start"), raw); // the system's file cache, fonts and libraries
     Samples openRaw, startRaw, startRawMain, openDerived, startDerived, startDerivedMain;
     Samples application, chinese, connect, built, shown;
+    Samples exactNew, openOlder, startOlder, exactOlder;
     for (int r = 0; r < rounds; ++r) {
+        exactNew.add(runChild(QStringLiteral("exact-new"), raw).open);
         openRaw.add(runChild(QStringLiteral("open"), raw).open);
         const Run s = runChild(QStringLiteral("start"), raw);
         startRaw.add(s.fromSpawn);
@@ -197,6 +251,9 @@ int parent(int rounds)
         const Run d = runChild(QStringLiteral("start"), derived);
         startDerived.add(d.fromSpawn);
         startDerivedMain.add(d.fromMain);
+        exactOlder.add(runChild(QStringLiteral("exact-older"), olderPages).open);
+        openOlder.add(runChild(QStringLiteral("open"), olderPages).open);
+        startOlder.add(runChild(QStringLiteral("start"), olderPages).fromSpawn);
     }
     const Run first = runChild(QStringLiteral("start"), old);
     const Run second = runChild(QStringLiteral("start"), old);
@@ -218,6 +275,13 @@ int parent(int rounds)
     startDerivedMain.print("  of it from main()");
     std::printf(" a file made before, 64-hex key: first start (re-keys) %.1f ms, next start %.1f ms\n",
                 first.fromSpawn, second.fromSpawn);
+    std::printf(" forms tried in turn on SQLCipher %d (key raw), beside the engine told the form:\n",
+                CipherMajorVersion());
+    exactNew.print("new file (3.x, 4 KiB pages): engine alone, told");
+    openRaw.print("  opened as the program opens it");
+    exactOlder.print("older file (3.x, 1 KiB pages): engine alone, told");
+    openOlder.print("  opened as the program opens it");
+    startOlder.print("  process start to the login window's first paint");
     return 0;
 }
 

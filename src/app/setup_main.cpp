@@ -1,5 +1,6 @@
 // kestrova-setup: makes a new installation beside the program.
 #include "AddAdministrator.h"
+#include "ConvertFormat.h"
 #include "Installation.h"
 #include "ServerCopy.h"
 #include "Settings.h"
@@ -66,6 +67,10 @@ int main(int argc, char* argv[])
     parser.addOptions({folder, admin, passwordStdin, demo});
     const QCommandLineOption addAdmin("add-admin", "Add an administrator to the existing installation.", "name");
     parser.addOption(addAdmin);
+    const QCommandLineOption convertFormat(
+        "convert-format", "Convert config.dll once to SQLCipher 4's own format (SQLCipher 3 can never open it "
+                          "again); a backup in the old format, config-before-convert.baf, is kept first.");
+    parser.addOption(convertFormat);
     const QCommandLineOption server("server", "Keep the shop on this PostgreSQL server (host[:port] or socket folder): "
                                               "makes the tables in its empty database.", "server");
     const QCommandLineOption database("database", "The server's database (default: kestrova).", "name", "kestrova");
@@ -89,6 +94,11 @@ int main(int argc, char* argv[])
             RefuseExistingOperator(dir, parser.value(addAdmin)); // before asking for the password
             const QString added = AddAdministrator(dir, parser.value(addAdmin), askPassword(parser.isSet(passwordStdin)));
             say(QStringLiteral("已添加管理员 %1\n").arg(added));
+            return 0;
+        }
+        if (parser.isSet(convertFormat)) {
+            const QString kept = ConvertDataFileFormat(dir);
+            say(QStringLiteral("已转换为 SQLCipher 4 的格式; 原来格式的数据保存在 %1\n").arg(QDir::toNativeSeparators(kept)));
             return 0;
         }
         RefuseExistingInstallation(dir); // before asking for anything

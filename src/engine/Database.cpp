@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "CellSinks.h"
+#include "CipherForm.h"
 #include "DbError.h"
 #include "ServerConnection.h"
 #include "private/Like.h"
@@ -304,16 +305,34 @@ Database Database::create(const QString& path, const QString& key)
 
 Database Database::openWith(const QString& path, const QByteArray& keySpec, int flags)
 {
+    if (flags & SQLITE_OPEN_CREATE)
+        return openInForm(path, keySpec, flags, NewFileForm);
+    std::optional<DbError> refusal; // the first, for a wrong key's message
+    for (const CipherForm form : OpeningForms()) {
+        try {
+            return openInForm(path, keySpec, flags, form);
+        } catch (const DbError& e) {
+            if (!e.isNotADatabase()) // a missing file, a lock: the form is not the question
+                throw;
+            if (!refusal)
+                refusal = e;
+        }
+    }
+    throw *refusal;
+}
+
+Database Database::openInForm(const QString& path, const QByteArray& keySpec, int flags, CipherForm form)
+{
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Database db(raw); // closes the handle if anything below throws
     if (rc != SQLITE_OK)
         fail(raw, rc);
-    db.configure(keySpec);
+    db.configure(keySpec, form);
     return db;
 }
 
-void Database::configure(const QByteArray& keySpec)
+void Database::configure(const QByteArray& keySpec, CipherForm form)
 {
     // Without the cipher, keying is a no-op and the file would be written in the clear.
     if (query(QStringLiteral("PRAGMA cipher_version")).isEmpty())
@@ -323,9 +342,11 @@ void Database::configure(const QByteArray& keySpec)
     const int rc = sqlite3_key(db_, keySpec.constData(), int(keySpec.size()));
     if (rc != SQLITE_OK)
         fail(db_, rc);
+    ApplyCipherForm(db_, form);
+    // Before the first read: a start beside a program that is committing waits its turn.
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
     RegisterLike(db_);
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
     query(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
@@ -504,6 +525,24 @@ bool Database::inTransaction() const
     if (server_)
         return server_->inTransaction();
     return !sqlite3_get_autocommit(db_);
+}
+
+// A key given with ATTACH gets the engine's defaults, whatever form this file was opened
+// in; an empty file attaches as a new database on a connection that may not create files.
+void Database::exportInEngineFormat(const QString& target, const QString& key)
+{
+    if (server_)
+        throw DbError(QStringLiteral("only a data file has a file format to convert"));
+    const int version = query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
+    exec(QStringLiteral("ATTACH DATABASE ? AS converted KEY ?"), {target, QString::fromUtf8(keySpec(key))});
+    try {
+        query(QStringLiteral("SELECT sqlcipher_export('converted')"));
+        exec(QStringLiteral("PRAGMA converted.user_version = %1").arg(version));
+    } catch (const DbError&) {
+        exec(QStringLiteral("DETACH DATABASE converted"));
+        throw;
+    }
+    exec(QStringLiteral("DETACH DATABASE converted"));
 }
 
 void Database::addTextFunction(const char* name, QString (*fn)(const QVariant&))

@@ -11,6 +11,7 @@
 #include <span>
 
 struct sqlite3;
+enum class CipherForm;
 class ServerConnection;
 
 using Params = QVariantList;
@@ -114,6 +115,10 @@ public:
     // In server mode, the server in the form messages name it.
     QString serverName() const;
 
+    // Writes all of this file, schema version included, into target (an empty file) in the
+    // engine's own newest format under the same key; this file is only read.
+    void exportInEngineFormat(const QString& target, const QString& key);
+
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
 
@@ -123,10 +128,12 @@ public:
 
 private:
     explicit Database(sqlite3* db) : db_(db) {}
+    // An existing file is tried in each form the engine may have written it in.
     static Database openWith(const QString& path, const QByteArray& keySpec, int flags);
+    static Database openInForm(const QString& path, const QByteArray& keySpec, int flags, CipherForm form);
     // Nothing when the raw form of key does not open the file.
     static std::optional<Database> openRaw(const QString& path, const QString& key);
-    void configure(const QByteArray& keySpec);
+    void configure(const QByteArray& keySpec, CipherForm form);
     void rekey(const QByteArray& keySpec) &&;
 
     sqlite3* db_ = nullptr;

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "CipherForm.h"
 #include "DbError.h"
 #include "NumberFormat.h"
 #include "Transaction.h"
@@ -212,8 +213,9 @@ QString numberAsText(const QVariant& value)
     return value.typeId() == QMetaType::Double ? NumberText(value.toDouble()) : value.toString();
 }
 
-// A wrong key, a damaged file and a file of another kind all give the engine's one
-// "file is encrypted or is not a database"; say what to check before it.
+// A wrong key, a damaged file, a file of another kind and one in a format this engine
+// cannot read (SQLCipher 3 never reads SQLCipher 4's own) all give the engine's one "not a
+// database"; say what to check before it, and that the file was left as it was.
 Database openKeyed(const QString& path, const QString& password)
 {
     try {
@@ -222,8 +224,10 @@ Database openKeyed(const QString& path, const QString& password)
         if (!e.isNotADatabase())
             throw;
         throw DbError(QStringLiteral("无法打开数据文件 %1。请检查: 数据文件 config.dll 与设置文件 kestrova.ini 必须是同一套安装的 "
-                                     "(密码只保存在设置文件中); 数据文件也可能已损坏, 或者不是本系统的数据文件。\n\n%2")
-                          .arg(path, e.text()),
+                                     "(密码只保存在设置文件中); 数据文件也可能已损坏, 或者不是本系统的数据文件; "
+                                     "它也可能由较新版本的数据库引擎写成 (本程序使用 SQLCipher %2, 读不了更新版本的格式)。"
+                                     "数据文件没有任何改动。\n\n%3")
+                          .arg(path, QString::number(CipherMajorVersion()), e.text()),
                       e.code(), e.extendedCode());
     }
 }

@@ -298,8 +298,16 @@ void cacheWholeFile(Database& db, const QString& file)
 
 QString checkProblem(const Database& db, DataFileCheck check)
 {
-    const ResultSet verdict = db.query(check == DataFileCheck::Quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
-    const QString first = verdict.isEmpty() ? QString() : verdict.value(0, 0).toString();
+    const QString sql = check == DataFileCheck::Quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check");
+    QString first;
+    try {
+        const ResultSet verdict = db.query(sql);
+        first = verdict.isEmpty() ? QString() : verdict.value(0, 0).toString();
+    } catch (const DbError& e) {
+        // The file opened with the key, so a check that cannot finish met a damaged file,
+        // whatever the engine calls it (a cut-off page is "SQL logic error" on some).
+        return QStringLiteral("文件已损坏: %1").arg(e.text());
+    }
     if (first == QStringLiteral("ok"))
         return {};
     return QStringLiteral("文件已损坏: %1").arg(first);
@@ -309,7 +317,8 @@ QString checkProblem(const Database& db, DataFileCheck check)
 QString engineProblem(const DbError& e)
 {
     if (e.isNotADatabase())
-        return QStringLiteral("它不能用本安装的密码打开: 它不是数据文件, 已经损坏, 或者来自另一套安装。");
+        return QStringLiteral("它不能用本安装的密码打开: 它不是数据文件, 已经损坏, 来自另一套安装, "
+                              "或者由较新版本的数据库引擎写成。");
     if (e.isCorrupt())
         return QStringLiteral("文件已损坏: %1").arg(e.text());
     return e.text();

@@ -1,3 +1,4 @@
+#include "CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Schema.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 // The engine layer and the data file's own refusals, on a fresh encrypted file per test.
 class tst_database : public QObject {
@@ -38,6 +41,7 @@ private slots:
     void keyForm();
     void derivedKeyFileIsRekeyedOnce();
     void failedRekeyLeavesOldKey();
+    void openWaitsForACommit();
 
 private:
     QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
@@ -64,16 +68,12 @@ void tst_database::openRefuses_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("contents"); // empty: the file is not made
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("engineText");
     QTest::addColumn<bool>("notADatabase");
-    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << "unable to open database file" << false;
-    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << "file is encrypted or is not a database"
-                               << true;
-    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1"
-                               << "file is encrypted or is not a database" << true;
+    QTest::newRow("missing file") << "missing.dll" << QByteArray() << "key-1" << false;
+    QTest::newRow("wrong key") << "config.dll" << QByteArray() << "key-2" << true;
+    QTest::newRow("text file") << "notes.dll" << QByteArray(8192, 'x') << "key-1" << true;
     QTest::newRow("unencrypted SQLite file")
-        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1"
-        << "file is encrypted or is not a database" << true;
+        << "plain.dll" << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0') << "key-1" << true;
 }
 
 void tst_database::openRefuses()
@@ -81,7 +81,6 @@ void tst_database::openRefuses()
     QFETCH(QString, file);
     QFETCH(QByteArray, contents);
     QFETCH(QString, key);
-    QFETCH(QString, engineText);
     QFETCH(bool, notADatabase);
     if (!contents.isEmpty()) {
         QFile f(path(file));
@@ -92,9 +91,9 @@ void tst_database::openRefuses()
         Database::open(path(file), key);
         QFAIL("opened");
     } catch (const DbError& e) {
-        QCOMPARE(e.text(), engineText);
         QCOMPARE(e.isNotADatabase(), notADatabase);
         QVERIFY(!e.isCorrupt() && !e.isBusy());
+        QVERIFY(!e.text().isEmpty()); // the engine's own words, whatever its version says
     }
     QCOMPARE(QFile::exists(path(file)), file != u"missing.dll"); // never created
 }
@@ -182,10 +181,11 @@ void tst_database::wrongParameterCountIsRefused()
 void tst_database::failureCarriesEngineText()
 {
     try {
-        db_->query(QStringLiteral("select * from nothing"));
+        db_->query(QStringLiteral("select * from nosuchtable"));
         QFAIL("ran");
     } catch (const DbError& e) {
-        QCOMPARE(e.text(), QStringLiteral("no such table: nothing"));
+        QCOMPARE(e.code(), SQLITE_ERROR);
+        QVERIFY2(e.text().contains(QStringLiteral("nosuchtable")), qPrintable(e.text()));
         QCOMPARE(QString::fromStdString(e.what()), e.text());
     }
 }
@@ -330,12 +330,22 @@ QByteArray rawSpec(const QString& key)
     return "x'" + key.toLatin1() + "'";
 }
 
-// Straight to the engine, past Database: whether key (as the engine takes it) opens path.
-bool engineOpens(const QString& path, const QByteArray& key)
+// The settings that make the engine read a new file: the 3.x format, 4 KiB pages.
+QByteArray newFileForm()
+{
+    return CipherMajorVersion() >= 4 ? "PRAGMA cipher_compatibility = 3; PRAGMA cipher_page_size = 4096;"
+                                     : "PRAGMA cipher_page_size = 4096;";
+}
+
+// Straight to the engine, past Database: whether key (as the engine takes it) opens path,
+// read in the form given (by default the engine's own).
+bool engineOpens(const QString& path, const QByteArray& key, const QByteArray& form = {})
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(db, key.constData(), int(key.size()));
+    if (!form.isEmpty())
+        sqlite3_exec(db, form.constData(), nullptr, nullptr, nullptr);
     const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc == SQLITE_OK;
@@ -377,8 +387,8 @@ void tst_database::keyForm()
     QFETCH(bool, raw);
     const QString file = path(QStringLiteral("new.dll"));
     Database::create(file, key).exec(QStringLiteral("create table t (x)"));
-    QCOMPARE(engineOpens(file, rawSpec(key)), raw);
-    QCOMPARE(engineOpens(file, key.toUtf8()), !raw);
+    QCOMPARE(engineOpens(file, rawSpec(key), newFileForm()), raw);
+    QCOMPARE(engineOpens(file, key.toUtf8(), newFileForm()), !raw);
     Database::open(file, key).query(QStringLiteral("select * from t"));
 }
 
@@ -418,6 +428,34 @@ void tst_database::failedRekeyLeavesOldKey()
     Database db = Database::open(file, hexKey);
     QCOMPARE(db.query(QStringLiteral("select * from t")).recordCount(), 2);
     QVERIFY(engineOpens(file, rawSpec(hexKey)));
+}
+
+// Another program is in the middle of a commit (it holds the file's exclusive lock) when this
+// one starts: the start waits its turn rather than failing with "database is locked".
+void tst_database::openWaitsForACommit()
+{
+    db_.reset();
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(other, "key-1", 5);
+    QCOMPARE(sqlite3_exec(other, newFileForm().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "begin exclusive; insert into leibie (leibie) values ('other')", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    int committed = -1;
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        committed = sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+    });
+    try {
+        const Database db = Database::open(path(), QStringLiteral("key-1"));
+        commit.join();
+        QCOMPARE(db.query(QStringLiteral("select * from leibie where leibie = 'other'")).recordCount(), 1);
+    } catch (const DbError& e) {
+        commit.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(committed, SQLITE_OK);
+    sqlite3_close(other);
 }
 
 QTEST_GUILESS_MAIN(tst_database)

@@ -56,9 +56,9 @@ void tst_startup::failures_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no data file") << "no data file" << "找不到数据文件";
-    QTest::newRow("wrong password") << "wrong password" << "file is encrypted or is not a database";
-    QTest::newRow("foreign data file") << "foreign data file" << "file is encrypted or is not a database";
-    QTest::newRow("damaged data file") << "damaged data file" << "file is encrypted or is not a database";
+    QTest::newRow("wrong password") << "wrong password" << "同一套安装";
+    QTest::newRow("foreign data file") << "foreign data file" << "同一套安装";
+    QTest::newRow("damaged data file") << "damaged data file" << "同一套安装";
     QTest::newRow("empty database") << "empty database" << "没有本系统的数据表";
     QTest::newRow("newer schema") << "newer schema" << "较新版本";
     QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
@@ -119,9 +119,12 @@ void tst_startup::failures()
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(!box.text.contains(password));
-    // The engine's own English comes after a sentence that tells the shop what to check.
-    if (reason.startsWith(u"file is"))
-        QVERIFY2(box.text.contains(QStringLiteral("kestrova.ini")) && box.text.indexOf(reason) > 0, qPrintable(box.text));
+    // The engine's own English, whatever its version says, comes after a sentence that
+    // tells the shop what to check.
+    if (reason == u"同一套安装")
+        QVERIFY2(box.text.contains(QStringLiteral("kestrova.ini")) && box.text.contains(QStringLiteral("没有任何改动"))
+                     && !box.text.trimmed().endsWith(QStringLiteral("没有任何改动。")),
+                 qPrintable(box.text));
 }
 
 void tst_startup::loginLeftIsNoFailure()

@@ -1,0 +1,81 @@
+#include "ConvertFormat.h"
+
+#include "CipherForm.h"
+#include "DataFileCopy.h"
+#include "Database.h"
+#include "DbError.h"
+#include "Schema.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// SQLCipher 4 reports its own format's page check as SHA512; the 3.x format's is SHA1.
+bool inEngineFormat(const Database& db)
+{
+    return db.query(QStringLiteral("PRAGMA cipher_hmac_algorithm")).value(0, 0).toString().contains(QStringLiteral("512"));
+}
+
+// An empty file, owner-only as the data file is, which the export fills.
+void makeEmpty(const QString& path)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("无法写入文件 %1: %2").arg(native(path), file.errorString()));
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void moveOver(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    if (ec)
+        throw DbError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), QString::fromLocal8Bit(ec.message())));
+}
+
+} // namespace
+
+QString BeforeConversionPath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("config-before-convert.baf"));
+}
+
+QString ConvertDataFileFormat(const QString& folder)
+{
+    if (CipherMajorVersion() < 4)
+        throw DbError(QStringLiteral("本程序使用 SQLCipher %1, 只能写 3.x 格式; 数据文件没有改动。").arg(CipherMajorVersion()));
+    const QDir dir(folder);
+    const QString data = dir.filePath(Settings::dataFileName());
+    const QString key = Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
+    const QString converted = data + QStringLiteral(".convert");
+    {
+        Database db = OpenDataFile(data, key);
+        if (inEngineFormat(db))
+            throw DbError(QStringLiteral("%1 已经是 SQLCipher %2 自己的格式, 不必转换。")
+                              .arg(native(data), QString::number(CipherMajorVersion())));
+        BackUpDataFile(db, data, key, BeforeConversionPath(folder));
+        makeEmpty(converted);
+        try {
+            db.exportInEngineFormat(converted, key);
+        } catch (const DbError&) {
+            QFile::remove(converted);
+            throw;
+        }
+    }
+    if (const QString problem = DataFileProblem(converted, key, DataFileCheck::Full); !problem.isEmpty()) {
+        QFile::remove(converted);
+        throw DbError(QStringLiteral("转换后的文件检查未通过, 数据文件没有改动。\n%1").arg(problem));
+    }
+    moveOver(converted, data);
+    return BeforeConversionPath(folder);
+}
