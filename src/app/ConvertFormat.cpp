@@ -4,11 +4,13 @@
 #include "DataFileCopy.h"
 #include "Database.h"
 #include "DbError.h"
+#include "FileSync.h"
 #include "Schema.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
@@ -31,7 +33,7 @@ void makeEmpty(const QString& path)
     QFile::remove(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw DbError(QStringLiteral("无法写入文件 %1: %2").arg(native(path), file.errorString()));
+        throw FileError(QStringLiteral("无法写入文件 %1: %2").arg(native(path), file.errorString()));
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -40,7 +42,8 @@ void moveOver(const QString& from, const QString& to)
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
     if (ec)
-        throw DbError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), QString::fromLocal8Bit(ec.message())));
+        throw FileError(QStringLiteral("无法把 %1 改名为 %2: %3").arg(native(from), native(to), QString::fromLocal8Bit(ec.message())));
+    SyncFolder(QFileInfo(to).absolutePath()); // so a power cut cannot undo the rename
 }
 
 } // namespace
