@@ -450,25 +450,43 @@ void RemoveStaleCopies(const QString& dataFile)
     removeStaleCopies(folderOf(dataFile), {QFileInfo(dataFile).fileName(), QFileInfo(KeptDataFilePath(dataFile)).fileName()});
 }
 
+namespace {
+
+// Copies the chosen file source into staged, trusting nothing of it: see RestoreDataFile.
+// The copy that goes in is the one checked in full; the chosen file itself is only ever
+// read, never opened by the engine as a data file that could take a stray journal in.
+QString stageChosen(const QString& source, const QString& key, const QString& roomOf, Staging& staged, const Tick& tick)
+{
+    QFile from;
+    if (QString problem = openChosen(from, source); !problem.isEmpty())
+        return problem;
+    const qint64 size = from.size();
+    checkRoom(roomOf, size);
+    if (QString problem = chosenFileProblem(from, source, key, size); !problem.isEmpty())
+        return problem;
+    copyInto(from, source, staged, size, tick);
+    from.close();
+    putOnDisk(staged);
+    return DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick);
+}
+
+} // namespace
+
+QString CopyChosenFile(const QString& source, const QString& key, const QString& target, const Tick& tick)
+{
+    Staging staged(target);
+    if (QString problem = stageChosen(source, key, target, staged, tick); !problem.isEmpty())
+        return problem;
+    staged.moveTo(target);
+    return {};
+}
+
 RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, const QString& key,
                               const Reconnect& connection, const Tick& tick)
 {
     RemoveStaleCopies(dataFile);
-    QFile from;
-    if (QString problem = openChosen(from, source); !problem.isEmpty())
-        return {false, problem};
-    const qint64 size = from.size();
-    checkRoom(dataFile, size);
-    if (QString problem = chosenFileProblem(from, source, key, size); !problem.isEmpty())
-        return {false, problem};
-    // The copy that goes in is the one checked in full; the chosen file itself is only ever
-    // read, never opened by the engine as a data file that could take a stray journal in.
     Staging staged(dataFile);
-    copyInto(from, source, staged, size, tick);
-    from.close();
-    putOnDisk(staged);
-    const QString problem = DataFileProblem(staged.fileName(), key, DataFileCheck::Full, tick);
-    if (!problem.isEmpty())
+    if (QString problem = stageChosen(source, key, dataFile, staged, tick); !problem.isEmpty())
         return {false, problem};
     connection.close();
     try {

@@ -51,6 +51,11 @@ struct RestoreResult {
     QString problem; // why the chosen file was refused; nothing was changed then
 };
 
+// Copies the chosen file source to target under the same distrust as RestoreDataFile, and
+// checks the copy in full; gives why it is no data file of key's installation (target then
+// not made), or empty text once target is in place.
+QString CopyChosenFile(const QString& source, const QString& key, const QString& target, const Tick& tick = {});
+
 // Puts a copy of source in place of dataFile, once the copy has passed DataFileProblem. Only
 // a regular file is read (links followed), never waiting on it; it is refused, before a byte
 // is copied, unless it opens with key and its size is that of its own pages, and the copy

@@ -120,16 +120,13 @@ void renameInto(const QString& from, const QString& target)
                             .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
 }
 
-// A copy of source in stage, checked as a restore checks it; the chosen file itself is
-// never opened by the engine. Empty problem when it passes.
+// A copy of source in stage, taken and checked as a restore on a single computer takes and
+// checks it; the chosen file itself is never opened by the engine. Empty problem when it passes.
 QString checkedCopy(const QString& source, const QString& key, const QTemporaryDir& stage, QString* problem,
                     const Tick& tick = {})
 {
     const QString copy = stage.filePath(QStringLiteral("restore.baf"));
-    QFile from(source);
-    if (!from.copy(copy))
-        throw FileError(QStringLiteral("无法读取文件 %1\n%2").arg(QDir::toNativeSeparators(source), from.errorString()));
-    *problem = DataFileProblem(copy, key, DataFileCheck::Full, tick);
+    *problem = CopyChosenFile(source, key, copy, tick);
     return copy;
 }
 

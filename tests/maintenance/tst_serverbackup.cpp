@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
@@ -145,28 +149,47 @@ void tst_serverbackup::restoreReplacesTheServersData()
 
 void tst_serverbackup::restoreRefusesWhatIsNoBackup_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("otherKey");
-    QTest::newRow("not a data file") << QByteArray("just some text\n") << false;
-    QTest::newRow("another installation's") << QByteArray() << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not a data file") << "text";
+    QTest::newRow("another installation's") << "other key";
+    QTest::newRow("a good backup with junk appended") << "appended";
+#ifndef _WIN32
+    QTest::newRow("a FIFO, never waited on") << "fifo";
+#endif
 }
 
 void tst_serverbackup::restoreRefusesWhatIsNoBackup()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(bool, otherKey);
+    QFETCH(QString, kind);
     ServerMaintenance m;
     SingleComputerShop single;
     QString chosen = single.dataFile();
-    if (!otherKey) {
+    if (kind == u"text" || kind == u"appended") {
         chosen = m.path("junk.baf");
+        if (kind == u"appended")
+            QVERIFY(QFile::copy(single.dataFile(), chosen));
+        m.d.shop.ctx.settings.backupKey = single.key();
         QFile file(chosen);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        QVERIFY(file.open(QIODevice::Append) && file.write("just some text\n") > 0);
     }
+#ifndef _WIN32
+    if (kind == u"fifo") {
+        chosen = m.path("pipe.baf");
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    }
+#endif
     const QStringList before = contents(m.db());
-    m.restore(chosen);
-    QVERIFY2(m.d.shop.dialogs.lastText().startsWith(QStringLiteral("所选文件不是本系统的备份文件")),
-             qPrintable(m.d.shop.dialogs.lastText()));
+    if (kind == u"fifo") {
+        // The file dialog refuses a FIFO itself; a path handed in another way must not hang.
+        const RestoreResult result = RestoreServer(m.db(), chosen, single.key(), m.kept());
+        QVERIFY(!result.restored);
+        QCOMPARE(result.problem, QStringLiteral("它不是一个普通文件。"));
+        QVERIFY_THROWS_EXCEPTION(DbError, CopyShopOntoServer(m.db(), chosen, single.key()));
+    } else {
+        m.restore(chosen);
+        QVERIFY2(m.d.shop.dialogs.lastText().startsWith(QStringLiteral("所选文件不是本系统的备份文件")),
+                 qPrintable(m.d.shop.dialogs.lastText()));
+    }
     QCOMPARE(contents(m.db()), before);
     QVERIFY(!QFileInfo::exists(m.kept()));
 }
