@@ -37,6 +37,7 @@ const QStringList programTables = {
 // what a killed copy left behind is recognised as ours and nothing else ever is.
 const QString stagingMark = QStringLiteral(".kestrova-XXXXXX.tmp");
 const QString stagingPattern = QStringLiteral("*.kestrova-??????.tmp");
+const QString stagingFolderPattern = QStringLiteral(".kestrova-??????");
 
 [[noreturn]] void fileFailure(const QString& what, const QString& path, const QString& reason)
 {
@@ -144,6 +145,23 @@ private:
     bool moved_ = false;
 };
 
+// Removes the staging file or folder at path unless a running program holds it.
+void removeUnheld(const QString& path, bool isFolder)
+{
+    const auto remove = [&] { isFolder ? void(QDir(path).removeRecursively()) : void(QFile::remove(path)); };
+#ifdef _WIN32
+    // Windows refuses to remove a file that is open; a day's age spares one just closed.
+    if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
+        remove();
+#else
+    const int held = lockFile(path, false);
+    if (held < 0)
+        return;
+    remove();
+    ::close(held);
+#endif
+}
+
 // Removes what copies killed before they were moved into place left in folder: files of our
 // naming that no running program holds, and in the data folder also those of the naming
 // earlier versions used. A file that cannot be removed is left for the next time.
@@ -153,20 +171,10 @@ void removeStaleCopies(const QString& folder, const QStringList& earlierNames = 
     for (const QString& name : earlierNames)
         patterns << name + QStringLiteral(".??????.tmp");
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString path = dir.filePath(name);
-#ifdef _WIN32
-        // Windows refuses to remove a file that is open; a day's age spares one just closed.
-        if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
-            QFile::remove(path);
-#else
-        const int held = lockFile(path, false);
-        if (held < 0)
-            continue;
-        QFile::remove(path);
-        ::close(held);
-#endif
-    }
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        removeUnheld(dir.filePath(name), false);
+    for (const QString& name : dir.entryList({stagingFolderPattern}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        removeUnheld(dir.filePath(name), true);
 }
 
 // The system's reason for a failed write (a full disk, a file too large): Qt's buffered
@@ -443,6 +451,30 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
     if (!problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
     staging.moveTo(target);
+}
+
+StagingFolderHold::StagingFolderHold(const QString& folder)
+{
+#ifndef _WIN32
+    held_ = lockFile(folder, true);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+StagingFolderHold::~StagingFolderHold()
+{
+#ifndef _WIN32
+    if (held_ >= 0)
+        ::close(held_);
+#endif
+}
+
+QString StagingFolderBeside(const QString& path)
+{
+    const QString folder = folderOf(path);
+    removeStaleCopies(folder);
+    return QDir(folder).filePath(QStringLiteral(".kestrova-XXXXXX"));
 }
 
 void RemoveStaleCopies(const QString& dataFile)

@@ -31,6 +31,23 @@ using Tick = std::function<void()>;
 // fails: what cannot be removed stays for the next time.
 void RemoveStaleCopies(const QString& dataFile);
 
+// A template for a staging folder of ours beside path (for QTemporaryDir), once the stale
+// staging files and folders there are removed; such a folder is cleared by later copies
+// unless a StagingFolderHold on it lives.
+QString StagingFolderBeside(const QString& path);
+
+// Marks a staging folder as at work for as long as it lives.
+class StagingFolderHold {
+public:
+    explicit StagingFolderHold(const QString& folder);
+    StagingFolderHold(const StagingFolderHold&) = delete;
+    StagingFolderHold& operator=(const StagingFolderHold&) = delete;
+    ~StagingFolderHold();
+
+private:
+    int held_ = -1;
+};
+
 // How deep a file is checked: quick_check for a copy just made, integrity_check (indexes
 // against their tables too) for a file from elsewhere.
 enum class DataFileCheck { Quick, Full };

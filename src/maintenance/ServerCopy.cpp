@@ -106,11 +106,6 @@ void makeStage(QTemporaryDir& stage, const QString& path)
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), stage.errorString()));
 }
 
-QString stageBeside(const QString& path)
-{
-    return QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral(".kestrova-XXXXXX"));
-}
-
 void renameInto(const QString& from, const QString& target)
 {
     std::error_code ec;
@@ -150,8 +145,9 @@ QString BackupKey(const Settings& settings)
 
 void BackUpServer(Database& server, const QString& key, const QString& target)
 {
-    QTemporaryDir stage(stageBeside(target));
+    QTemporaryDir stage(StagingFolderBeside(target));
     makeStage(stage, target);
+    const StagingFolderHold atWork(stage.path());
     const QString made = stage.filePath(QStringLiteral("backup.baf"));
     {
         Database file = Database::create(made, key);
@@ -186,8 +182,9 @@ void ReplaceServerData(Database& server, const Database& file)
 RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,
                             const Tick& tick)
 {
-    QTemporaryDir stage(stageBeside(kept));
+    QTemporaryDir stage(StagingFolderBeside(kept));
     makeStage(stage, kept);
+    const StagingFolderHold atWork(stage.path());
     QString problem;
     const QString copy = checkedCopy(source, key, stage, &problem, tick);
     if (!problem.isEmpty())

@@ -640,6 +640,11 @@ void tst_frmbeifen::staleCopiesAreRemoved_data()
     QTest::newRow("restore: kept file's") << "cmdhuifu" << "config-before-restore.baf.a1B2c3.tmp" << false << true;
     QTest::newRow("restore: one at work") << "cmdhuifu" << "config.dll.kestrova-a1B2c3.tmp" << true << false;
     QTest::newRow("restore: not ours") << "cmdhuifu" << "shop.a1B2c3.tmp" << false << false;
+    // A server's backup or restore stages its file in a folder of ours (a trailing "/" here).
+    QTest::newRow("backup: a staging folder") << "cmdbeifen" << ".kestrova-a1B2c3/" << false << true;
+    QTest::newRow("backup: a staging folder at work") << "cmdbeifen" << ".kestrova-a1B2c3/" << true << false;
+    QTest::newRow("restore: a staging folder") << "cmdhuifu" << ".kestrova-a1B2c3/" << false << true;
+    QTest::newRow("backup: a folder not ours") << "cmdbeifen" << ".kestrova-notes/" << false << false;
 }
 
 // What a copy killed half-way left (a whole copy of the data) goes with the next backup
@@ -656,8 +661,11 @@ void tst_frmbeifen::staleCopiesAreRemoved()
     m.backUp(backup);
     m.d.open();
     const QString folder = button == "cmdhuifu" ? m.d.shop.folder() : m.elsewhere.path();
-    const QString stale = QDir(folder).filePath(name);
-    write(stale, bytes(m.dataFile()));
+    const bool isFolder = name.endsWith(u'/');
+    const QString stale = QDir(folder).filePath(isFolder ? name.chopped(1) : name);
+    if (isFolder)
+        QVERIFY(QDir(folder).mkdir(name.chopped(1)));
+    write(isFolder ? QDir(stale).filePath("backup.baf") : stale, bytes(m.dataFile()));
     const int holder = held ? ::open(QFile::encodeName(stale).constData(), O_RDONLY) : -1;
     if (held)
         QCOMPARE(::flock(holder, LOCK_EX), 0);
@@ -666,8 +674,9 @@ void tst_frmbeifen::staleCopiesAreRemoved()
         ::close(holder);
 
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
-    QCOMPARE(QFile::exists(stale), !removed);
-    QCOMPARE(leftovers(folder), removed ? QStringList() : QStringList{name});
+    QCOMPARE(QFileInfo::exists(stale), !removed);
+    if (!isFolder)
+        QCOMPARE(leftovers(folder), removed ? QStringList() : QStringList{name});
 #else
     QSKIP("a copy at work is told by a POSIX lock");
 #endif
