@@ -10,6 +10,8 @@
 //   scripts/test-server.sh start /tmp/kestrova-bench durable
 //   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_server [goods] [rounds]
 //   scripts/test-server.sh stop /tmp/kestrova-bench
+#include "BenchServer.h"
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DbError.h"
 #include "GoodsQueries.h"
@@ -37,58 +39,19 @@
 
 namespace {
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spreadOf(std::vector<double> v)
+void printRow(const char* what, const Samples& s, const char* unit)
 {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
-void printRow(const char* what, const Spread& s, const char* unit)
-{
-    std::printf("  %-46s %10.3f %s  (%.3f – %.3f)\n", what, s.median, unit, s.low, s.high);
+    std::printf("  %-46s %10.3f %s  (%.3f – %.3f)\n", what, s.median(), unit, s.low(), s.high());
 }
 
 void printPair(const char* title, const std::vector<double>& ours, const std::vector<double>& floor,
                const char* unit)
 {
     std::printf("%s\n", title);
-    const Spread o = spreadOf(ours), f = spreadOf(floor);
+    const Samples o(ours), f(floor);
     printRow("ours", o, unit);
     printRow("bare libpq", f, unit);
-    std::printf("  %-46s %10.3f\n\n", "ours / bare (medians)", o.median / f.median);
-}
-
-double seconds(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-QString serverFolder()
-{
-    const QString folder = qEnvironmentVariable("KESTROVA_TEST_SERVER");
-    if (folder.isEmpty())
-        throw DbError(QStringLiteral("KESTROVA_TEST_SERVER names no server folder (see scripts/test-server.sh)"));
-    return folder;
-}
-
-QString password()
-{
-    QFile f(QDir(serverFolder()).filePath(QStringLiteral("password")));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("no password file in the server folder"));
-    return QString::fromLatin1(f.readAll()).trimmed();
-}
-
-ServerAddress address(const QString& database)
-{
-    return {serverFolder(), database, QStringLiteral("kestrova_test"), {}, {}};
+    std::printf("  %-46s %10.3f\n\n", "ours / bare (medians)", o.median() / f.median());
 }
 
 // The bare side's own connection, with the same settings as ours.
@@ -96,7 +59,7 @@ class Bare {
 public:
     explicit Bare(const QString& database)
     {
-        const QByteArray host = serverFolder().toUtf8(), db = database.toUtf8(), pw = password().toUtf8();
+        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
         const char* keys[] = {"host", "dbname", "user", "password", "options", nullptr};
         const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(),
                                 "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
@@ -194,7 +157,7 @@ void bookings(Database& db, Bare& bare, int rounds)
         const bool oursFirst = round % 2 == 0;
         for (int side = 0; side < 2; ++side) {
             const bool ours = (side == 0) == oursFirst;
-            const double buy = seconds([&] {
+            const double buy = SecondsOf([&] {
                 for (int i = 0; i < perRound; ++i) {
                     const QString no = QStringLiteral("P%1").arg(1 + (round * perRound + i) % 1000, 7, 10, QChar(u'0'));
                     if (ours) {
@@ -217,7 +180,7 @@ void bookings(Database& db, Bare& bare, int rounds)
                     bare.run("COMMIT");
                 }
             });
-            const double sell = seconds([&] {
+            const double sell = SecondsOf([&] {
                 for (int i = 0; i < perRound; ++i) {
                     const QString no = QStringLiteral("P%1").arg(1 + (round * perRound + i) % 1000, 7, 10, QChar(u'0'));
                     if (ours) {
@@ -279,8 +242,8 @@ void goodsQuery(Database& db, Bare& bare, int rounds, int count)
 
     std::vector<double> ours, floor;
     for (int round = 0; round < rounds; ++round) {
-        const auto runOurs = [&] { ours.push_back(seconds([&] { held = AllGoods(db); held = ResultSet(); })); };
-        const auto runBare = [&] { floor.push_back(seconds([&] { bare.step(sql, {}, &wireBytes); })); };
+        const auto runOurs = [&] { ours.push_back(SecondsOf([&] { held = AllGoods(db); held = ResultSet(); })); };
+        const auto runBare = [&] { floor.push_back(SecondsOf([&] { bare.step(sql, {}, &wireBytes); })); };
         if (round % 2 == 0) {
             runOurs();
             runBare();
@@ -307,12 +270,12 @@ void searches(Database& server, Database& file, int rounds)
     };
     const auto time = [&](Database& db, const Search& s) {
         long long rows = 0;
-        const double t = seconds([&] { rows = SearchGoods(db, s.column, s.text).read().recordCount(); });
+        const double t = SecondsOf([&] { rows = SearchGoods(db, s.column, s.text).read().recordCount(); });
         return std::pair{t * 1e3, rows};
     };
     for (int indexed = 0; indexed < 2; ++indexed) {
         if (indexed) {
-            const double made = seconds([&] {
+            const double made = SecondsOf([&] {
                 server.exec(QStringLiteral("create extension if not exists pg_trgm"));
                 for (const char* column : {"hNo", "hName", "hPinpai"})
                     server.exec(QStringLiteral("create index %1_trgm on Huopin using gin ((%1::text) gin_trgm_ops)")
@@ -334,9 +297,9 @@ void searches(Database& server, Database& file, int rounds)
                     rows = n;
                 }
             }
-            const Spread a = spreadOf(onServer), b = spreadOf(onFile);
-            std::printf("  %-16s %7lld rows  %9.1f (%.1f – %.1f) | %9.1f (%.1f – %.1f)\n", s.what, rows, a.median, a.low,
-                        a.high, b.median, b.low, b.high);
+            const Samples a(onServer), b(onFile);
+            std::printf("  %-16s %7lld rows  %9.1f (%.1f – %.1f) | %9.1f (%.1f – %.1f)\n", s.what, rows, a.median(),
+                        a.low(), a.high(), b.median(), b.low(), b.high());
         }
         std::printf("\n");
     }
@@ -352,18 +315,18 @@ int main(int argc, char* argv[])
     try {
         const QString name = QStringLiteral("kestrova_bench");
         {
-            Database maintenance = Database::connect(address(QStringLiteral("postgres")), password());
+            Database maintenance = Database::connect(BenchServerAddress(QStringLiteral("postgres")), BenchServerPassword());
             maintenance.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
             maintenance.exec(QStringLiteral("create database %1").arg(name));
         }
         QTemporaryDir dir;
-        CreateServerInstallation(dir.path(), address(name), password(), QStringLiteral("admin"), QStringLiteral("pw"),
+        CreateServerInstallation(dir.path(), BenchServerAddress(name), BenchServerPassword(), QStringLiteral("admin"), QStringLiteral("pw"),
                                  false);
-        Database db = OpenServer(address(name), password());
+        Database db = OpenServer(BenchServerAddress(name), BenchServerPassword());
         // The schema's own trigram indexes go until the search with indexes makes its own.
         db.exec(QStringLiteral("drop index Huopin_hNo_trgm"));
         db.exec(QStringLiteral("drop index Huopin_hName_trgm"));
-        const double filled = seconds([&] {
+        const double filled = SecondsOf([&] {
             db.exec(QString::fromUtf8(fillGoods), {count});
             db.exec(QStringLiteral("analyze"));
         });
@@ -377,13 +340,13 @@ int main(int argc, char* argv[])
         Database file = Database::create(dir.filePath(QStringLiteral("config.dll")), QStringLiteral("bench key"));
         CreateSchema(file);
         RegisterFunctions(file);
-        const double copied = seconds([&] {
+        const double copied = SecondsOf([&] {
             file.exec(QString::fromUtf8(fillFileGoods), {count});
         });
         std::printf("the same goods in a data file in %.1f s\n\n", copied);
         searches(db, file, rounds);
 
-        Database maintenance = Database::connect(address(QStringLiteral("postgres")), password());
+        Database maintenance = Database::connect(BenchServerAddress(QStringLiteral("postgres")), BenchServerPassword());
         db = std::move(maintenance);
         db.exec(QStringLiteral("drop database %1 with (force)").arg(name));
     } catch (const DbError& e) {

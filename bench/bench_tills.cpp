@@ -12,6 +12,7 @@
 //   scripts/test-server.sh stop /tmp/kestrova-bench
 
 #include "BenchSupport.h"
+#include "BenchServer.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Installation.h"
@@ -45,38 +46,9 @@ void printPair(const QString& title, const std::vector<double>& ours, const std:
     std::printf("  %-24s %12.3f\n\n", "ours / floor (medians)", o.median() / f.median());
 }
 
-double seconds(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-QString serverFolder()
-{
-    const QString folder = qEnvironmentVariable("KESTROVA_TEST_SERVER");
-    if (folder.isEmpty())
-        throw DbError(QStringLiteral("KESTROVA_TEST_SERVER names no server folder (see scripts/test-server.sh)"));
-    return folder;
-}
-
-QString password()
-{
-    QFile f(QDir(serverFolder()).filePath(QStringLiteral("password")));
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("no password file in the server folder"));
-    return QString::fromLatin1(f.readAll()).trimmed();
-}
-
-ServerAddress address(const QString& database)
-{
-    return {serverFolder(), database, QStringLiteral("kestrova_test"), {}, {}};
-}
-
 void onPostgres(const QString& sql)
 {
-    Database db = Database::connect(address(QStringLiteral("postgres")), password());
+    Database db = Database::connect(BenchServerAddress(QStringLiteral("postgres")), BenchServerPassword());
     db.exec(sql);
 }
 
@@ -86,8 +58,8 @@ void makeShop(const QString& name, int goods, int sales)
     onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     onPostgres(QStringLiteral("create database %1").arg(name));
     QTemporaryDir dir;
-    CreateServerInstallation(dir.path(), address(name), password(), QStringLiteral("admin"), QStringLiteral("pw"), false);
-    Database db = OpenServer(address(name), password());
+    CreateServerInstallation(dir.path(), BenchServerAddress(name), BenchServerPassword(), QStringLiteral("admin"), QStringLiteral("pw"), false);
+    Database db = OpenServer(BenchServerAddress(name), BenchServerPassword());
     db.exec(QStringLiteral("insert into Huopin (hNo, hLeibie, hName, hGuige, hDanwei, hPinpai, hNum, hRukujia, hBak, jiecun) "
                            "select 'P' || lpad(i::text, 7, '0'), '男装', '衬衫' || i, 'L', '件', '北屿', 1000000, 10, "
                            "'有待添加中...', 10000000 from generate_series(1, ?) as g(i)"),
@@ -109,7 +81,7 @@ class BareTill {
 public:
     explicit BareTill(const QString& database)
     {
-        const QByteArray host = serverFolder().toUtf8(), db = database.toUtf8(), pw = password().toUtf8();
+        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
         const char* keys[] = {"host", "dbname", "user", "password", "options", nullptr};
         const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(),
                                 "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
@@ -174,7 +146,7 @@ constexpr int tillGoods = 20; // the tills sell from the same few goods, so they
 
 void oursTill(const QString& database, int till, int bookings)
 {
-    Database db = OpenServer(address(database), password());
+    Database db = OpenServer(BenchServerAddress(database), BenchServerPassword());
     const QDate day(2026, 3, 15);
     for (int i = 0; i < bookings; ++i) {
         const QString no = goodsNo(till * 7 + i, tillGoods);
@@ -203,7 +175,7 @@ void bareTill(const QString& database, int till, int bookings)
 double throughput(const QString& database, int tills, int bookings, bool ours)
 {
     std::vector<std::thread> threads;
-    const double s = seconds([&] {
+    const double s = SecondsOf([&] {
         for (int t = 0; t < tills; ++t)
             threads.emplace_back(ours ? oursTill : bareTill, database, t, bookings);
         for (std::thread& thread : threads)
@@ -238,10 +210,10 @@ void runTool(const QString& tool, const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), password());
+    env.insert(QStringLiteral("PGPASSWORD"), BenchServerPassword());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("/usr/lib/postgresql/15/bin/") + tool,
-            QStringList{"-h", serverFolder(), "-U", "kestrova_test"} + args);
+            QStringList{"-h", BenchServerFolder(), "-U", "kestrova_test"} + args);
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         throw DbError(QStringLiteral("%1 failed: %2").arg(tool, QString::fromLocal8Bit(p.readAllStandardError())));
 }
@@ -249,20 +221,20 @@ void runTool(const QString& tool, const QStringList& args)
 void backupAndRestore(int sales, int rounds)
 {
     const QString name = QStringLiteral("kestrova_bench_backup");
-    const double made = seconds([&] { makeShop(name, 1000, sales); });
+    const double made = SecondsOf([&] { makeShop(name, 1000, sales); });
     std::printf("a shop of 1000 goods and %d sales on the server in %.1f s\n\n", sales, made);
     QTemporaryDir dir;
     const QString key = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
     const QString backup = dir.filePath(QStringLiteral("shop.baf")), dump = dir.filePath(QStringLiteral("shop.dump"));
-    Database db = OpenServer(address(name), password());
+    Database db = OpenServer(BenchServerAddress(name), BenchServerPassword());
     std::vector<double> oursBackup, dumped, oursRestore, restored;
     for (int round = 0; round < rounds; ++round) {
         const bool oursFirst = round % 2 == 0;
         for (int side = 0; side < 2; ++side) {
             if ((side == 0) == oursFirst)
-                oursBackup.push_back(seconds([&] { BackUpServer(db, key, backup); }));
+                oursBackup.push_back(SecondsOf([&] { BackUpServer(db, key, backup); }));
             else
-                dumped.push_back(seconds([&] { runTool(QStringLiteral("pg_dump"), {"-Fc", "-f", dump, name}); }));
+                dumped.push_back(SecondsOf([&] { runTool(QStringLiteral("pg_dump"), {"-Fc", "-f", dump, name}); }));
         }
     }
     printPair(QStringLiteral("backup of %1 sales (s)").arg(sales), oursBackup, dumped, "pg_dump -Fc", "s");
@@ -271,13 +243,13 @@ void backupAndRestore(int sales, int rounds)
         const bool oursFirst = round % 2 == 0;
         for (int side = 0; side < 2; ++side) {
             if ((side == 0) == oursFirst) {
-                oursRestore.push_back(seconds([&] {
+                oursRestore.push_back(SecondsOf([&] {
                     const RestoreResult r = RestoreServer(db, backup, key, dir.filePath(QStringLiteral("kept.baf")));
                     if (!r.restored)
                         throw DbError(r.problem);
                 }));
             } else {
-                restored.push_back(seconds([&] {
+                restored.push_back(SecondsOf([&] {
                     runTool(QStringLiteral("pg_restore"),
                             {"--clean", "--if-exists", "--single-transaction", "-d", name, dump});
                 }));
@@ -286,7 +258,7 @@ void backupAndRestore(int sales, int rounds)
     }
     printPair(QStringLiteral("restore of %1 sales, ours with its check and the kept copy (s)").arg(sales), oursRestore,
               restored, "pg_restore --clean -1", "s");
-    db = Database::connect(address(QStringLiteral("postgres")), password());
+    db = Database::connect(BenchServerAddress(QStringLiteral("postgres")), BenchServerPassword());
     db.exec(QStringLiteral("drop database %1 with (force)").arg(name));
 }
 

@@ -1,6 +1,7 @@
 #include "DataFileCopy.h"
 #include "DbError.h"
 #include "FileEvents.h"
+#include "FileSizeLimit.h"
 #include "Operators.h"
 #include "Transaction.h"
 #include "WindowDriver.h"
@@ -63,27 +64,6 @@ QStringList leftovers(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
 }
-
-#ifdef Q_OS_UNIX
-// No file of this process may grow beyond limit while it lives: a full disk, as the copy sees it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 limit)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit tight = saved_;
-        tight.rlim_cur = rlim_t(limit);
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-#endif
 
 // The data management window over a fresh shop, with a folder of its own for backups.
 struct Maintenance {
