@@ -10,6 +10,25 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
+
+// The date a cell in the "YYYY-MM-DD" form both engines hand dates in stands for (invalid
+// when its figures make no day); nothing when the cell has another form.
+inline std::optional<QDate> IsoDateForm(const char* text, int bytes)
+{
+    if (bytes != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const auto digits = [text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+}
 
 // Values go straight into the result's typed columns.
 struct ResultSink {

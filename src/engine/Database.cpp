@@ -52,17 +52,8 @@ constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX; // one th
 // "YYYY-MM-DD", the form the schema stores dates in; anything else goes through QDate.
 QDate isoDate(const char* text, int bytes)
 {
-    const auto digits = [text](int from, int count) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            n = n * 10 + (text[i] - '0');
-        }
-        return n;
-    };
-    if (bytes == 10 && text[4] == '-' && text[7] == '-')
-        return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (const std::optional<QDate> date = IsoDateForm(text, bytes))
+        return *date;
     return QDate::fromString(QString::fromUtf8(text, bytes), Qt::ISODate);
 }
 

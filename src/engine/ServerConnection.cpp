@@ -74,17 +74,6 @@ Field fieldsOf(const PGresult* r)
     return f;
 }
 
-int digitsAt(const char* text, int from, int count)
-{
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        n = n * 10 + (text[i] - '0');
-    }
-    return n;
-}
-
 // Hands one cell to sink in its own type, as the data file's reader does.
 template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink& sink)
 {
@@ -110,11 +99,8 @@ template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink&
     case Kind::Boolean:
         return sink.boolean(text[0] == 't');
     case Kind::Date:
-        if (bytes == 10 && text[4] == '-' && text[7] == '-') {
-            const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
-            if (date.isValid())
-                return sink.date(date);
-        }
+        if (const std::optional<QDate> date = IsoDateForm(text, bytes); date && date->isValid())
+            return sink.date(*date);
         break;
     case Kind::Text:
         break;
