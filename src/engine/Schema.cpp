@@ -1,9 +1,12 @@
 #include "Schema.h"
 
-#include "CipherForm.h"
+#include "Catalogue.h"
+#include "Connection.h"
 #include "DbError.h"
 #include "NumberFormat.h"
 #include "Transaction.h"
+#include "sqlcipher/CipherForm.h"
+#include "sqlcipher/DataFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,12 +69,6 @@ const char* const schemaStatements[] = {
     "CREATE INDEX jinhuojilu_jNo ON jinhuojilu (jNo)",
     "CREATE INDEX jinhuojilu_jshijian ON jinhuojilu (jshijian)",
 };
-
-// What brings a file of an older version up to date: upgrades[v - 1] takes version v to v + 1.
-const char* const upgrades[] = {
-    "CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)",
-};
-static_assert(std::size(upgrades) == SchemaVersion - 1);
 
 // The same tables on a server. Names and goods numbers are citext, so that they compare,
 // sort and stay unique without letter case as the data file's NOCASE columns do; numbers
@@ -167,26 +164,14 @@ const char* const serverSchemaStatements[] = {
     "CREATE TABLE kestrova_schema (version integer NOT NULL)",
 };
 
-struct NumberColumn {
-    const char* table;
-    const char* column;
-};
-
-const NumberColumn numberColumns[] = {
-    {"Huopin", "hNum"},       {"Huopin", "hRukujia"},       {"Huopin", "jiecun"},
-    {"xiaoshoujilu", "xNum"}, {"xiaoshoujilu", "xRukujia"}, {"xiaoshoujilu", "xXiaojia"},
-    {"xiaoshoujilu", "xLirun"}, {"jinhuojilu", "jRukujia"}, {"jinhuojilu", "jNum"},
-};
-
 // A number column refuses text that does not convert to a number. A CHECK cannot tell:
 // this engine tests it before the column's affinity converts the text, so an AFTER trigger
 // looks at the value as stored.
-QStringList numberTriggers()
+QStringList numberTriggers(const ShopTable& t)
 {
     QStringList out;
-    for (const NumberColumn& n : numberColumns) {
-        const QString table = QString::fromLatin1(n.table);
-        const QString column = QString::fromLatin1(n.column);
+    for (const QString& column : t.numbers) {
+        const QString& table = t.name;
         for (const QString& event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE OF ") + column})
             out << QStringLiteral("CREATE TRIGGER %1_%2_%3 AFTER %4 ON %1 "
                                   "WHEN typeof(NEW.%2) NOT IN ('real', 'integer', 'null') "
@@ -198,14 +183,61 @@ QStringList numberTriggers()
 
 // The server takes "Infinity" and "NaN" as numbers; a data file refuses them as text, and
 // no figure in the books is either, so the server refuses them too.
-QStringList serverNumberChecks()
+QStringList serverNumberChecks(const ShopTable& t)
 {
     QStringList out;
-    for (const NumberColumn& n : numberColumns)
+    for (const QString& column : t.numbers)
         out << QStringLiteral("alter table %1 add constraint %2_must_be_a_number "
                               "check (%2 not in ('Infinity', '-Infinity', 'NaN'))")
-                   .arg(QString::fromLatin1(n.table), QString::fromLatin1(n.column));
+                   .arg(t.name, column);
     return out;
+}
+
+// What each engine's schema is written in.
+struct SchemaText {
+    std::vector<const char*> create;
+    QStringList (*numberGuards)(const ShopTable&);
+};
+
+SchemaText schemaText(Storage storage)
+{
+    switch (storage) {
+    case Storage::DataFile:
+        return {{std::begin(schemaStatements), std::end(schemaStatements)}, numberTriggers};
+    case Storage::Server:
+        break;
+    }
+    return {{std::begin(serverSchemaStatements), std::end(serverSchemaStatements)}, serverNumberChecks};
+}
+
+// One step from a version to the next: the statements of each engine, and the tables that
+// are new in it (their number columns get their guards after the statements).
+struct Upgrade {
+    const char* dataFile;
+    const char* server;
+    QStringList newTables;
+};
+
+const char* upgradeText(const Upgrade& step, Storage storage)
+{
+    return storage == Storage::DataFile ? step.dataFile : step.server;
+}
+
+// What brings a shop of an older version up to date: upgrades()[v - 1] takes version v to
+// v + 1. A new step goes at the end, with SchemaVersion one higher.
+const std::vector<Upgrade>& upgrades()
+{
+    static const std::vector<Upgrade> steps = {
+        {"CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)",
+         "CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)", {}},
+    };
+    return steps;
+}
+
+void addNumberGuards(Database& db, const SchemaText& text, const ShopTable& table)
+{
+    for (const QString& sql : text.numberGuards(table))
+        db.exec(sql);
 }
 
 QString numberAsText(const QVariant& value)
@@ -228,45 +260,43 @@ Database openKeyed(const QString& path, const QString& password)
                                      "它也可能由较新版本的数据库引擎写成 (本程序使用 SQLCipher %2, 读不了更新版本的格式)。"
                                      "数据文件没有任何改动。\n\n%3")
                           .arg(path, QString::number(CipherMajorVersion()), e.text()),
-                      e.code(), e.extendedCode());
+                      e);
     }
 }
 
 // Runs once, on the first opening by this program; all or nothing.
 void upgrade(Database& db, int version)
 {
+    const Storage storage = db.storage();
+    const SchemaText text = schemaText(storage);
     Transaction tx(db);
-    for (int v = version; v < SchemaVersion; ++v)
-        db.exec(QString::fromUtf8(upgrades[v - 1]));
-    if (db.isServer())
-        db.exec(QStringLiteral("update kestrova_schema set version = ?"), {SchemaVersion});
-    else
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    for (int v = version; v < SchemaVersion; ++v) {
+        const Upgrade& step = upgrades()[size_t(v - 1)];
+        db.exec(QString::fromUtf8(upgradeText(step, storage)));
+        for (const ShopTable& t : ShopTables())
+            if (step.newTables.contains(t.name))
+                addNumberGuards(db, text, t);
+    }
+    db.connection().setSchemaVersion(SchemaVersion);
     tx.commit();
 }
 
-bool holdsOurTables(const Database& db)
+bool holdsOurTables(Database& db)
 {
-    return db.query(QStringLiteral("select to_regclass('admin') is not null or to_regclass('kestrova_schema') is not null"))
-        .value(0, 0)
-        .toBool();
+    Connection& c = db.connection();
+    return c.schemaVersion() != 0 || c.holdsTable(ShopTables().front().name);
 }
 
-// Refuses a database that holds our tables already, as setup refuses an existing data file.
-void createServerSchema(Database& db)
+// The shop's data in messages: "数据文件 <path>" or "数据库服务器 <server>".
+QString placeOf(const Database& db)
 {
-    if (holdsOurTables(db))
-        throw DbError(QStringLiteral("数据库服务器 %1 上已有本系统的数据表, 不会覆盖。").arg(db.serverName()));
-    std::optional<Transaction> tx; // the server's schema changes are transactional: join the caller's
-    if (!db.inTransaction())
-        tx.emplace(db);
-    for (const char* sql : serverSchemaStatements)
-        db.exec(QString::fromUtf8(sql));
-    for (const QString& sql : serverNumberChecks())
-        db.exec(sql);
-    db.exec(QStringLiteral("insert into kestrova_schema (version) values (?)"), {SchemaVersion});
-    if (tx)
-        tx->commit();
+    switch (db.storage()) {
+    case Storage::DataFile:
+        break;
+    case Storage::Server:
+        return QStringLiteral("数据库服务器 %1").arg(db.name());
+    }
+    return QStringLiteral("数据文件 %1").arg(db.name());
 }
 
 // where: "数据文件 <path>", or the server's data.
@@ -281,47 +311,49 @@ QString newerVersionMessage(const QString& where, int version)
 
 void CreateSchema(Database& db)
 {
-    if (db.isServer())
-        return createServerSchema(db);
-    Transaction tx(db);
-    for (const char* sql : schemaStatements)
+    if (holdsOurTables(db))
+        throw DbError(QStringLiteral("%1 上已有本系统的数据表, 不会覆盖。").arg(placeOf(db)));
+    const SchemaText text = schemaText(db.storage());
+    std::optional<Transaction> tx; // schema changes are transactional on both engines: join the caller's
+    if (!db.inTransaction())
+        tx.emplace(db);
+    for (const char* sql : text.create)
         db.exec(QString::fromUtf8(sql));
-    for (const QString& sql : numberTriggers())
-        db.exec(sql);
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
-    tx.commit();
+    for (const ShopTable& t : ShopTables())
+        addNumberGuards(db, text, t);
+    db.connection().setSchemaVersion(SchemaVersion);
+    if (tx)
+        tx->commit();
 }
 
-void RegisterFunctions(Database& db)
+void RegisterFunctions(DataFile& file)
 {
-    if (db.isServer())
-        return; // the schema holds numtext() on a server
-    db.addTextFunction("numtext", numberAsText);
+    file.addTextFunction("numtext", numberAsText);
 }
 
 Database OpenDataFile(const QString& path, const QString& password)
 {
     Database db = openKeyed(path, password);
-    const int version = db.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
+    const int version = db.connection().schemaVersion();
     if (version == 0)
         throw DbError(QStringLiteral("数据文件 %1 中没有本系统的数据表。").arg(path));
     if (version > SchemaVersion)
         throw DbError(newerVersionMessage(QStringLiteral("数据文件 ") + path, version));
     if (version < SchemaVersion)
         upgrade(db, version);
-    RegisterFunctions(db);
+    RegisterFunctions(db.dataFile());
     return db;
 }
 
 Database OpenServer(const ServerAddress& address, const QString& password)
 {
     Database db = Database::connect(address, password);
-    if (!db.query(QStringLiteral("select to_regclass('kestrova_schema') is not null")).value(0, 0).toBool())
+    const int version = db.connection().schemaVersion();
+    if (version == 0)
         throw DbError(QStringLiteral("数据库服务器 %1 上没有本系统的数据表。请先用 kestrova-setup --server 建立。")
-                          .arg(db.serverName()));
-    const int version = db.query(QStringLiteral("select version from kestrova_schema")).value(0, 0).toInt();
+                          .arg(db.name()));
     if (version > SchemaVersion)
-        throw DbError(newerVersionMessage(QStringLiteral("数据库服务器 %1 上的数据").arg(db.serverName()), version));
+        throw DbError(newerVersionMessage(QStringLiteral("数据库服务器 %1 上的数据").arg(db.name()), version));
     if (version < SchemaVersion)
         upgrade(db, version);
     return db;
@@ -329,7 +361,7 @@ Database OpenServer(const ServerAddress& address, const QString& password)
 
 Database OpenShop(const Settings& settings, const QString& folder)
 {
-    if (settings.isServerMode())
+    if (settings.storage() == Storage::Server)
         return OpenServer(settings.server, settings.databasePassword);
     const QString path = QDir(folder).filePath(Settings::dataFileName());
     if (!QFileInfo::exists(path))

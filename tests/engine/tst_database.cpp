@@ -1,8 +1,9 @@
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Schema.h"
 #include "Transaction.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -54,7 +55,7 @@ void tst_database::init()
     dir_ = new QTemporaryDir;
     db_ = Database::create(path(), QStringLiteral("key-1"));
     CreateSchema(*db_);
-    RegisterFunctions(*db_);
+    RegisterFunctions(db_->dataFile());
 }
 
 void tst_database::cleanup()
@@ -174,8 +175,8 @@ void tst_database::valuesAreBoundNeverPasted()
 
 void tst_database::wrongParameterCountIsRefused()
 {
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->query(QStringLiteral("select * from leibie where leibie = ?")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->exec(QStringLiteral("delete from leibie"), {1}));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, db_->query(QStringLiteral("select * from leibie where leibie = ?")));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, db_->exec(QStringLiteral("delete from leibie"), {1}));
 }
 
 void tst_database::failureCarriesEngineText()
@@ -211,7 +212,7 @@ void tst_database::commitTwiceIsRefused()
 {
     Transaction tx(*db_);
     tx.commit();
-    QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, tx.commit());
 }
 
 void tst_database::schemaRefuses_data()

@@ -3,7 +3,7 @@
 #include "Installation.h"
 #include "Operators.h"
 #include "Schema.h"
-#include "ServerConnection.h"
+#include "postgres/Dialect.h"
 #include "Settings.h"
 #include "TestShop.h"
 #include "Transaction.h"

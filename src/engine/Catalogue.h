@@ -1,0 +1,25 @@
+#pragma once
+
+// The one list of the shop's tables: what the backups copy, what a data file must hold to be
+// one of this program's, what a server names in letter case, which columns take numbers
+// only. The two engines' CREATE TABLE texts are in Schema.cpp, side by side.
+//
+// A new table is added in three places: an entry here; its CREATE TABLE in both schema
+// lists of Schema.cpp (the data file's and the server's), so a new shop has it; and an
+// upgrade step at the end of Schema.cpp's upgrades (both texts, and the table named there
+// for its number guards), with SchemaVersion one higher, so an existing shop gets it.
+// tst_schema then compares both engines' tables with this list.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct ShopTable {
+    QString name;
+    QString key;         // its key column, numbered by the engine
+    QStringList columns; // every column in the table's order, the key first
+    QStringList numbers; // the columns that take a number or nothing, never text
+};
+
+// In the order a copy fills them.
+const std::vector<ShopTable>& ShopTables();
