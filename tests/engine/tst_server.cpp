@@ -22,6 +22,7 @@ private slots:
     void manyRowsStream();
     void stoppingEarlyLeavesLinkUsable();
     void nulIsRefusedNothingStored();
+    void lockingReadOfASearch();
     void startFailures_data();
     void startFailures();
     void lostLinkFailsThenReconnects();
@@ -120,6 +121,16 @@ void tst_server::nulIsRefusedNothingStored()
         QVERIFY(e.text().contains(QStringLiteral("NUL")));
     }
     QCOMPARE(shop.scalar(QStringLiteral("select count(*) from leibie")).toLongLong(), 0);
+}
+
+// The lock goes after the like's own ending, not inside its pattern.
+void tst_server::lockingReadOfASearch()
+{
+    TestShop shop;
+    shop.addGoods(QStringLiteral("A1"), 3, 12.5);
+    Transaction tx(shop.db());
+    const ResultSet rs = shop.db().queryForUpdate(QStringLiteral("select hNo from Huopin where hNo like ?"), {QStringLiteral("a%")});
+    QCOMPARE(rs.recordCount(), 1);
 }
 
 void tst_server::startFailures_data()

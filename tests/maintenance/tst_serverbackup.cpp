@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "DbError.h"
 #include "Installation.h"
 #include "Operators.h"
@@ -19,17 +20,14 @@
 
 namespace {
 
-const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
-
 // Every row of every table of the shop, as the grids show the values, in key order.
 QStringList contents(const Database& db)
 {
     QStringList out;
-    for (const QString& table : shopTables) {
-        const QString key = table == u"xiaoshoujilu" ? "XID" : table == u"jinhuojilu" ? "JID" : "ID";
-        const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table, key));
+    for (const ShopTable& table : ShopTables()) {
+        const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table.name, table.key));
         for (int r = 0; r < rs.recordCount(); ++r) {
-            QStringList row{table};
+            QStringList row{table.name};
             for (int f = 0; f < rs.fieldCount(); ++f) {
                 const QVariant v = rs.value(r, f);
                 // A flag is a boolean on a server and 0 or 1 in a data file.
