@@ -23,6 +23,16 @@ const std::vector<ShopTable>& ShopTables()
          split("xNum,xRukujia,xXiaojia,xLirun")},
         {QStringLiteral("jinhuojilu"), QStringLiteral("JID"), split("JID,jshijian,jNo,jren,jRukujia,jNum,jBak"),
          split("jRukujia,jNum")},
+        // The counter's: a retail price by goods number, the tickets, their lines (pointing to
+        // a ticket and to the sales row they booked), and the row a ticket's booking locks.
+        {QStringLiteral("lingshoujia"), QStringLiteral("lNo"), split("lNo,lJia"), split("lJia"), 3, false},
+        {QStringLiteral("xiaopiao"), QStringLiteral("PID"),
+         split("PID,pNo,pshijian,pShike,pXuhao,pCaozuoyuan,pFukuan,pHeji,pZhekou,pYingshou,pShishou,pZhaoling"),
+         split("pHeji,pZhekou,pYingshou,pShishou,pZhaoling"), 3},
+        {QStringLiteral("xiaopiaohang"), QStringLiteral("PHID"),
+         split("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine"),
+         split("phDanjia,phNum,phZhekou,phJine"), 3},
+        {QStringLiteral("xiaopiaohao"), QStringLiteral("ID"), split("ID,zuihou"), {}, 3, false, false},
     };
     return tables;
 }

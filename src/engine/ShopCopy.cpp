@@ -58,17 +58,22 @@ void copyTable(const Database& from, Database& to, const ShopTable& t)
 void CopyShopRows(const Database& from, Database& to)
 {
     for (const ShopTable& t : ShopTables())
-        copyTable(from, to, t);
+        if (t.copied)
+            copyTable(from, to, t);
 }
 
 void ReplaceShopRows(Database& to, const Database& from)
 {
     QStringList names;
     for (const ShopTable& t : ShopTables())
-        names << t.name;
+        if (t.copied)
+            names << t.name;
     to.connection().clearTables(names);
     for (const ShopTable& t : ShopTables()) {
+        if (!t.copied)
+            continue;
         copyTable(from, to, t);
-        to.connection().resetIdentity(t.name, t.key);
+        if (t.numbered)
+            to.connection().resetIdentity(t.name, t.key);
     }
 }

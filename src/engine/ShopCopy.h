@@ -2,7 +2,7 @@
 
 class Database;
 
-// Copies every row of the shop's tables (Catalogue.h) from one database into the same,
+// Copies every row of the shop's copied tables (Catalogue.h) from one database into the same,
 // empty tables of another, on either engine, keys as they are. Runs inside the caller's
 // transactions.
 void CopyShopRows(const Database& from, Database& to);

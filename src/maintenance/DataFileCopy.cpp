@@ -271,7 +271,7 @@ QString tableProblem(Connection& db)
     if (version > SchemaVersion)
         return QStringLiteral("它由较新版本的 Kestrova 写成 (数据结构版本 %1)。").arg(version);
     for (const ShopTable& table : ShopTables())
-        if (version < 1 || !db.holdsTable(table.name))
+        if (version < 1 || (table.since <= version && !db.holdsTable(table.name)))
             return QStringLiteral("其中没有本系统的数据表。");
     return {};
 }

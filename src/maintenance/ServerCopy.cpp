@@ -52,7 +52,8 @@ QString checkedCopy(const QString& source, const QString& key, const QTemporaryD
 
 void replaceFromFile(Database& server, const QString& file, const QString& key)
 {
-    const Database data = Database::open(file, key);
+    // A backup of an older version is brought up to this one's tables first (it is our copy).
+    const Database data = OpenDataFile(file, key);
     ReplaceShopRows(server, data);
 }
 

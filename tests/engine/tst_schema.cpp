@@ -3,6 +3,7 @@
 #include "TestShop.h"
 #include "Transaction.h"
 
+#include <QHash>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -45,29 +46,44 @@ QStringList engineTables(TestShop& shop)
     return names;
 }
 
-// A row of table with every column that must have a value filled, and column set to value.
-std::pair<QString, QVariantList> rowWith(const QString& table, const QString& column, const QVariant& value)
+// What a row of each table with number columns needs besides them: the statements that
+// make what it points to, and its columns that must have a value. A table added to the
+// catalogue with number columns gets its entry here.
+struct Sample {
+    QStringList before;
+    QVariantMap required;
+};
+
+const QHash<QString, Sample>& samples()
 {
-    QStringList columns{column};
-    QVariantList values{value};
-    const auto fill = [&](const char* name, const QVariant& v) {
-        if (column != QLatin1String(name)) {
-            columns << QString::fromLatin1(name);
-            values << v;
-        }
+    static const QHash<QString, Sample> all = {
+        {QStringLiteral("Huopin"), {{}, {{QStringLiteral("hNo"), QStringLiteral("N1")}}}},
+        {QStringLiteral("xiaoshoujilu"),
+         {{}, {{QStringLiteral("xshijian"), QDate(2026, 1, 5)}, {QStringLiteral("xNo"), QStringLiteral("N1")}}}},
+        {QStringLiteral("jinhuojilu"),
+         {{}, {{QStringLiteral("jshijian"), QDate(2026, 1, 5)}, {QStringLiteral("jNo"), QStringLiteral("N1")}}}},
+        {QStringLiteral("lingshoujia"), {{}, {{QStringLiteral("lNo"), QStringLiteral("N1")}, {QStringLiteral("lJia"), 1.0}}}},
+        {QStringLiteral("xiaopiao"),
+         {{},
+          {{QStringLiteral("pNo"), QStringLiteral("20260105-0001")}, {QStringLiteral("pshijian"), QDate(2026, 1, 5)},
+           {QStringLiteral("pShike"), QStringLiteral("10:00:00")}, {QStringLiteral("pXuhao"), 1},
+           {QStringLiteral("pCaozuoyuan"), QStringLiteral("admin")}, {QStringLiteral("pFukuan"), QStringLiteral("现金")}}}},
+        {QStringLiteral("xiaopiaohang"),
+         {{QStringLiteral("insert into xiaopiao (PID, pNo, pshijian, pShike, pXuhao, pCaozuoyuan, pFukuan) "
+                          "values (1, '20260105-0001', '2026-01-05', '10:00:00', 1, 'admin', '现金')")},
+          {{QStringLiteral("phPID"), 1}, {QStringLiteral("phNo"), QStringLiteral("N1")}}}},
     };
-    if (table == u"Huopin")
-        fill("hNo", QStringLiteral("N1"));
-    if (table == u"xiaoshoujilu") {
-        fill("xshijian", QDate(2026, 1, 5));
-        fill("xNo", QStringLiteral("N1"));
-    }
-    if (table == u"jinhuojilu") {
-        fill("jshijian", QDate(2026, 1, 5));
-        fill("jNo", QStringLiteral("N1"));
-    }
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    return {QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')), values};
+    return all;
+}
+
+// A row of table with its required columns filled and column set to value.
+std::pair<QString, QVariantList> rowWith(const ShopTable& table, const QString& column, const QVariant& value)
+{
+    QVariantMap row = samples().value(table.name).required;
+    row.insert(column, value);
+    QStringList marks(row.size(), QStringLiteral("?"));
+    return {QStringLiteral("insert into %1 (%2) values (%3)").arg(table.name, row.keys().join(u','), marks.join(u',')),
+            row.values()};
 }
 
 } // namespace
@@ -130,15 +146,18 @@ void tst_schema::refusals_data()
         << QStringLiteral("insert into Huopin (hNo) values (?)") << QVariantList{QStringLiteral("AB-1")} << true;
     const double inf = std::numeric_limits<double>::infinity();
     for (const ShopTable& t : ShopTables()) {
+        if (!t.numbers.isEmpty() && !samples().contains(t.name))
+            qFatal("no sample row of %s for its number columns", qPrintable(t.name));
+        const Sample sample = samples().value(t.name);
         for (const QString& column : t.numbers) {
             const QByteArray where = (t.name + u'.' + column).toUtf8();
             const auto row = [&](const char* what, const QVariant& value, bool refused) {
-                const auto [sql, params] = rowWith(t.name, column, value);
-                QTest::addRow("%s: %s", where.constData(), what) << QStringList{} << sql << params << refused;
+                const auto [sql, params] = rowWith(t, column, value);
+                QTest::addRow("%s: %s", where.constData(), what) << sample.before << sql << params << refused;
             };
             row("a number", 12.5, false);
             row("a number as text", QStringLiteral("12.5"), false);
-            row("nothing", QVariant(), false);
+            row("nothing", QVariant(), sample.required.contains(column));
             row("text", QStringLiteral("abc"), true);
             row("NaN", std::nan(""), true);
             row("infinity", inf, true);
