@@ -13,11 +13,13 @@ trap '../scripts/test-server.sh stop "$KESTROVA_TEST_SERVER"' EXIT
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"
 
 # The same tests once more against SQLCipher 4, the engine newer systems ship, built from its
-# amalgamation: files must open and stay movable on both.
+# amalgamation: files must open and stay movable on both. The server twins run here only where
+# a data file goes onto or off the server; the benchmarks are not built.
 cd ..
 scripts/build-sqlcipher4.sh build-sqlcipher4
-cmake -S . -B build-sqlcipher4 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-sqlcipher4 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BENCHMARKS=OFF \
   -DKESTROVA_SQLCIPHER_ROOT="$PWD/build-sqlcipher4/sqlcipher4" >/dev/null
 cmake --build build-sqlcipher4 -j"$(nproc)"
 cd build-sqlcipher4
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)" -LE server
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)" -L fileformat
