@@ -247,7 +247,7 @@ void refuseUnknownVersion(const QString& where, int version)
     if (version > SchemaVersion)
         throw DbError(newerVersionMessage(where, version));
     if (version < 1)
-        throw DbError(QStringLiteral("%1 的数据结构版本是 %2, 这不是 Kestrova 写下的版本 (只有 1 到 %3); "
+        throw DbError(QStringLiteral("%1: 数据结构版本是 %2, 这不是 Kestrova 写下的版本 (只有 1 到 %3); "
                                      "数据可能被改动过或已损坏, 本程序没有做任何改动。请用一份备份恢复, 或请管理员检查。")
                           .arg(where)
                           .arg(version)
@@ -261,7 +261,7 @@ int serverVersion(const Database& db)
     const ResultSet rs = db.query(QStringLiteral("select count(*), min(version) from kestrova_schema"));
     const qint64 rows = rs.value(0, 0).toLongLong();
     if (rows != 1)
-        throw DbError(QStringLiteral("%1 的版本表 kestrova_schema 中有 %2 行, 应当正好一行; "
+        throw DbError(QStringLiteral("%1: 版本表 kestrova_schema 中有 %2 行, 应当正好一行; "
                                      "数据可能被改动过或不完整, 本程序没有做任何改动。请用一份备份恢复, 或请管理员检查。")
                           .arg(where)
                           .arg(rows));
