@@ -273,6 +273,23 @@ QStringList serverNumberChecks(const ShopTable& t)
     return out;
 }
 
+// In any other encoding the server counts a name's length in bytes, so the checks refuse
+// a name of eight Chinese characters, and citext folds only what that encoding knows.
+void refuseUnlessUtf8(const Database& db)
+{
+    const QString encoding = db.query(QStringLiteral("select current_setting('server_encoding')")).value(0, 0).toString();
+    if (encoding == u"UTF8")
+        return;
+    throw DbError(QStringLiteral("数据库服务器 %1 上的数据库编码是 %2, 不是 UTF-8: 中文名称在其中不能正确保存和比较, "
+                                 "本程序不使用它, 也没有做任何改动。请让服务器的管理员建一个 UTF-8 的数据库, 例如:\n"
+                                 "createdb -E UTF8 --locale=C.UTF-8 -T template0 --owner kestrova kestrova")
+                      .arg(db.name(), encoding));
+}
+
+void refuseNothing(const Database&)
+{
+}
+
 template <size_t N> QStringList texts(const char* const (&statements)[N])
 {
     QStringList out;
@@ -284,6 +301,7 @@ template <size_t N> QStringList texts(const char* const (&statements)[N])
 // What each engine's schema is written in: the statements that make a new shop's tables,
 // and the guards of a table's number columns.
 struct SchemaText {
+    void (*refuseUnfit)(const Database&); // a database the tables cannot be made in as they should
     QStringList create;
     QStringList (*numberGuards)(const ShopTable&);
 };
@@ -294,9 +312,9 @@ SchemaText schemaText(Storage storage)
     case Storage::DataFile:
         break;
     case Storage::Server:
-        return {texts(serverSchemaStatements) + texts(serverCounterStatements), serverNumberChecks};
+        return {refuseUnlessUtf8, texts(serverSchemaStatements) + texts(serverCounterStatements), serverNumberChecks};
     }
-    return {texts(schemaStatements) + texts(counterStatements), numberTriggers};
+    return {refuseNothing, texts(schemaStatements) + texts(counterStatements), numberTriggers};
 }
 
 // One step from a version to the next: the statements of each engine. The tables the
@@ -359,6 +377,28 @@ Database openKeyed(const QString& path, const QString& password)
     }
 }
 
+// where: "数据文件 <path>", or the server's data.
+QString newerVersionMessage(const QString& where, int version)
+{
+    return QStringLiteral("%1 由较新版本的 Kestrova 写成 (数据结构版本 %2, 本程序只认识到 %3), "
+                          "请使用新版程序打开。")
+        .arg(where).arg(version).arg(SchemaVersion);
+}
+
+// A version this program can take up to today's: 1 (the first) to SchemaVersion. Anything
+// else was not written by Kestrova (or not whole), and is refused before a thing is changed.
+void refuseUnknownVersion(const QString& where, int version)
+{
+    if (version > SchemaVersion)
+        throw DbError(newerVersionMessage(where, version));
+    if (version < 1)
+        throw DbError(QStringLiteral("%1: 数据结构版本是 %2, 这不是 Kestrova 写下的版本 (只有 1 到 %3); "
+                                     "数据可能被改动过或已损坏, 本程序没有做任何改动。请用一份备份恢复, 或请管理员检查。")
+                          .arg(where)
+                          .arg(version)
+                          .arg(SchemaVersion));
+}
+
 // Runs once, on the first opening by this program; all or nothing.
 void upgrade(Database& db, int version)
 {
@@ -382,7 +422,7 @@ void upgrade(Database& db, int version)
 bool holdsOurTables(Database& db)
 {
     Connection& c = db.connection();
-    return c.schemaVersion() != 0 || c.holdsTable(ShopTables().front().name);
+    return c.holdsTable(ShopTables().front().name) || c.schemaVersion() != 0;
 }
 
 // The shop's data in messages: "数据文件 <path>" or "数据库服务器 <server>".
@@ -397,21 +437,14 @@ QString placeOf(const Database& db)
     return QStringLiteral("数据文件 %1").arg(db.name());
 }
 
-// where: "数据文件 <path>", or the server's data.
-QString newerVersionMessage(const QString& where, int version)
-{
-    return QStringLiteral("%1 由较新版本的 Kestrova 写成 (数据结构版本 %2, 本程序只认识到 %3), "
-                          "请使用新版程序打开。")
-        .arg(where).arg(version).arg(SchemaVersion);
-}
-
 } // namespace
 
 void CreateSchema(Database& db)
 {
+    const SchemaText text = schemaText(db.storage());
+    text.refuseUnfit(db);
     if (holdsOurTables(db))
         throw DbError(QStringLiteral("%1 上已有本系统的数据表, 不会覆盖。").arg(placeOf(db)));
-    const SchemaText text = schemaText(db.storage());
     std::optional<Transaction> tx; // schema changes are transactional on both engines: join the caller's
     if (!db.inTransaction())
         tx.emplace(db);
@@ -433,10 +466,9 @@ Database OpenDataFile(const QString& path, const QString& password)
 {
     Database db = openKeyed(path, password);
     const int version = db.connection().schemaVersion();
-    if (version == 0)
+    if (version == 0) // a new file's
         throw DbError(QStringLiteral("数据文件 %1 中没有本系统的数据表。").arg(path));
-    if (version > SchemaVersion)
-        throw DbError(newerVersionMessage(QStringLiteral("数据文件 ") + path, version));
+    refuseUnknownVersion(QStringLiteral("数据文件 ") + path, version);
     if (version < SchemaVersion)
         upgrade(db, version);
     RegisterFunctions(db.dataFile());
@@ -446,12 +478,12 @@ Database OpenDataFile(const QString& path, const QString& password)
 Database OpenServer(const ServerAddress& address, const QString& password)
 {
     Database db = Database::connect(address, password);
-    const int version = db.connection().schemaVersion();
-    if (version == 0)
+    refuseUnlessUtf8(db);
+    if (!db.connection().holdsTable(QStringLiteral("kestrova_schema")))
         throw DbError(QStringLiteral("数据库服务器 %1 上没有本系统的数据表。请先用 kestrova-setup --server 建立。")
                           .arg(db.name()));
-    if (version > SchemaVersion)
-        throw DbError(newerVersionMessage(QStringLiteral("数据库服务器 %1 上的数据").arg(db.name()), version));
+    const int version = db.connection().schemaVersion();
+    refuseUnknownVersion(QStringLiteral("数据库服务器 %1 上的数据").arg(db.name()), version);
     if (version < SchemaVersion)
         upgrade(db, version);
     return db;

@@ -11,6 +11,12 @@
 
 struct pg_conn;
 
+// How long a statement waits for a lock another till holds (a goods row it books on) before
+// it gives up with a message, and how long the server lets a till's transaction stand idle before it
+// ends it (the till stopped or lost its link inside it) and frees its locks.
+constexpr int ServerLockWaitSeconds = 5;
+constexpr int ServerIdleInTransactionSeconds = 10;
+
 // One connection to a PostgreSQL server. Rows stream in one at a time (single-row mode)
 // into the result's typed columns, so a large result is never held twice. A link lost
 // between actions is made again at the next statement; one lost inside a transaction
