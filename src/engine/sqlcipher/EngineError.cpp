@@ -23,6 +23,8 @@ DbError::Kind kindOf(int rc)
 
 void ThrowEngineError(sqlite3* db, int rc)
 {
-    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_BUSY)
+        text = QStringLiteral("数据文件正被另一个程序使用, 请稍后再试。\n%1").arg(text);
     throw DbError(text, kindOf(rc), rc & 0xff, db ? sqlite3_extended_errcode(db) : rc);
 }
