@@ -17,7 +17,8 @@ private slots:
     void failures();
     void successRunsTheStepsInOrder();
     void loginLeftIsNoFailure();
-    void settingsTextWithComma();
+    void settingsValuesAsWritten_data();
+    void settingsValuesAsWritten();
     void closedDatabaseIsAnEngineFailure();
     void settingsFileIsOwnerOnly();
     void installationRefusesToOverwrite();
@@ -55,27 +56,35 @@ void tst_startup::failures_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no data file") << "no data file" << "找不到数据文件";
-    QTest::newRow("wrong password") << "wrong password" << "同一套安装";
-    QTest::newRow("foreign data file") << "foreign data file" << "同一套安装";
-    QTest::newRow("damaged data file") << "damaged data file" << "同一套安装";
-    QTest::newRow("empty database") << "empty database" << "没有本系统的数据表";
-    QTest::newRow("newer schema") << "newer schema" << "较新版本";
-    QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
-    QTest::newRow("settings without password") << "settings without password" << "没有数据库密码";
-    QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件";
+    QTest::addColumn<int>("icon");
+    const int none = int(MessageIcon::None);
+    // One half of a shop lost is a refusal with the next step, not an engine's failure.
+    const int refusal = int(MessageIcon::Exclamation);
+    QTest::newRow("no data file") << "no data file" << "改名为 config.dll" << refusal;
+    QTest::newRow("wrong password") << "wrong password" << "同一套安装" << none;
+    QTest::newRow("foreign data file") << "foreign data file" << "同一套安装" << none;
+    QTest::newRow("damaged data file") << "damaged data file" << "同一套安装" << none;
+    QTest::newRow("empty database") << "empty database" << "没有本系统的数据表" << none;
+    QTest::newRow("newer schema") << "newer schema" << "较新版本" << none;
+    QTest::newRow("no settings file") << "no settings file" << "与备份一起保存的那份 kestrova.ini" << refusal;
+    QTest::newRow("settings without password") << "settings without password" << "没有数据库密码" << none;
+    QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件" << none;
+    QTest::newRow("a server named, no data file") << "server" << "/nonexistent/kestrova-socket" << none;
+    QTest::newRow("no data file, settings unreadable")
+        << "no data file, settings is a folder" << "无法读取设置文件" << none;
 }
 
 void tst_startup::failures()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
+    QFETCH(int, icon);
     TestShop shop;
     const QString password = shop.ctx.settings.databasePassword;
     shop.ctx.db.reset();
     const QDir dir(shop.folder());
     const QString ini = dir.filePath(Settings::fileName());
-    if (fault == u"no data file")
+    if (fault.startsWith(u"no data file"))
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
     if (fault == u"wrong password") {
         Settings s = Settings::loadRequiringPassword(ini);
@@ -101,7 +110,11 @@ void tst_startup::failures()
         QVERIFY(QFile::remove(ini));
     if (fault == u"settings without password")
         writeFile(ini, "[General]\nnotepadPath=/bin/true\n");
-    if (fault == u"settings is a folder") {
+    if (fault == u"server") {
+        QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
+        writeFile(ini, "[General]\ndatabasePassword=pw\ndatabaseServer=/nonexistent/kestrova-socket\n");
+    }
+    if (fault.endsWith(u"settings is a folder")) {
         QVERIFY(QFile::remove(ini));
         QVERIFY(dir.mkdir(Settings::fileName()));
     }
@@ -115,9 +128,11 @@ void tst_startup::failures()
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const auto& box = shop.dialogs.shown.first();
     QCOMPARE(box.title, QStringLiteral("Kestrova"));
-    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(int(box.icon), icon);
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+    if (icon == int(MessageIcon::Exclamation)) // where, what to do, and where to read more
+        QVERIFY2(box.text.contains(shop.folder()) && box.text.contains(QStringLiteral("README")), qPrintable(box.text));
     QVERIFY(!box.text.contains(password));
     // The engine's own English, whatever its version says, comes after a sentence that
     // tells the shop what to check.
@@ -138,16 +153,40 @@ void tst_startup::loginLeftIsNoFailure()
     QVERIFY(shop.dialogs.shown.isEmpty());
 }
 
-void tst_startup::settingsTextWithComma()
+void tst_startup::settingsValuesAsWritten_data()
 {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("homePage");
+    QTest::addColumn<QString>("contact");
+    const Settings defaults = Settings::defaults();
+    QTest::newRow("contact with a comma")
+        << QByteArray("makerContact=QQ: 12345, \xe7\x94\xb5\xe8\xaf\x9d: 678") << defaults.homePageAddress
+        << QStringLiteral("QQ: 12345, 电话: 678");
+    QTest::newRow("the shop's own home page") << QByteArray("homePageAddress=https://shop.example/")
+                                              << QStringLiteral("https://shop.example/") << defaults.makerContact;
+    QTest::newRow("no home page") << QByteArray("homePageAddress=") << QString() << defaults.makerContact;
+    // Earlier builds wrote these made-up details into every new file.
+    QTest::newRow("old made-up home page") << QByteArray("homePageAddress=https://kestrova.example.com/")
+                                           << defaults.homePageAddress << defaults.makerContact;
+    QTest::newRow("old made-up contact")
+        << QByteArray("makerContact=\xe7\x94\xb5\xe5\xad\x90\xe9\x82\xae\xe4\xbb\xb6: support@kestrova.example.com")
+        << defaults.homePageAddress << defaults.makerContact;
+}
+
+void tst_startup::settingsValuesAsWritten()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, homePage);
+    QFETCH(QString, contact);
     TestShop shop;
     const QString ini = QDir(shop.folder()).filePath(Settings::fileName());
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[General]\ndatabasePassword=" + shop.ctx.settings.databasePassword.toLatin1()
-            + "\nmakerContact=QQ: 12345, \xe7\x94\xb5\xe8\xaf\x9d: 678\n");
+    f.write("[General]\ndatabasePassword=" + shop.ctx.settings.databasePassword.toLatin1() + "\n" + line + "\n");
     f.close();
-    QCOMPARE(Settings::loadRequiringPassword(ini).makerContact, QStringLiteral("QQ: 12345, 电话: 678"));
+    const Settings read = Settings::loadRequiringPassword(ini);
+    QCOMPARE(read.homePageAddress, homePage);
+    QCOMPARE(read.makerContact, contact);
 }
 
 void tst_startup::closedDatabaseIsAnEngineFailure()
