@@ -49,6 +49,8 @@ void tst_desktopentry::programNamesItsEntry()
 void tst_desktopentry::everyWindowShowsTheIcon()
 {
     QDialog window; // any window of the program, with no icon of its own
+    window.show();
+    QTRY_VERIFY(!window.windowIcon().isNull()); // once the event loop has turned
     const QIcon icon = window.windowIcon();
     QVERIFY(!icon.isNull());
     for (int size : {16, 32, 48}) {
