@@ -29,7 +29,7 @@ ShopStart FindOrMakeShop(AppContext& ctx, const QString& programFolder)
 {
     bool ready = false;
     bool madeFolder = false;
-    const bool ran = Guarded(*ctx.dialogs, nullptr, [&] {
+    const bool ran = GuardedStartup(*ctx.dialogs, [&] {
         madeFolder = !QFileInfo::exists(ShopFolder(programFolder));
         ctx.folder = PrepareShopFolder(programFolder);
         ready = SetUpShopIfNew(ctx);

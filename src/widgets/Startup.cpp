@@ -46,11 +46,11 @@ QString lostHalfText(const QString& folder)
 
 StartupOutcome RunStartup(AppContext& ctx, const StartupSteps& steps)
 {
-    if (const QString lost = lostHalfText(ctx.folder); !lost.isEmpty()) {
-        Notice(*ctx.dialogs, nullptr, lost, QStringLiteral("Kestrova"));
-        return StartupOutcome::Failed;
-    }
-    if (!Guarded(*ctx.dialogs, nullptr, [&] { ctx.openDataFolder(); }))
+    if (!GuardedStartup(*ctx.dialogs, [&] {
+            if (const QString lost = lostHalfText(ctx.folder); !lost.isEmpty())
+                throw SettingsError(lost); // before anything is opened
+            ctx.openDataFolder();
+        }))
         return StartupOutcome::Failed;
     return steps.signIn(ctx) ? StartupOutcome::SignedIn : StartupOutcome::LoginLeft;
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTest>
 
 // Start-up: every failure is one "Kestrova" box with the reason, and no sign-in follows.
@@ -50,35 +51,42 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 void tst_startup::failures_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<int>("icon");
-    const int none = int(MessageIcon::None);
-    // One half of a shop lost is a refusal with the next step, not an engine's failure.
-    const int refusal = int(MessageIcon::Exclamation);
-    QTest::newRow("no data file") << "no data file" << "改名为 config.dll" << refusal;
-    QTest::newRow("wrong password") << "wrong password" << "同一套安装" << none;
-    QTest::newRow("foreign data file") << "foreign data file" << "同一套安装" << none;
-    QTest::newRow("damaged data file") << "damaged data file" << "同一套安装" << none;
-    QTest::newRow("empty database") << "empty database" << "没有本系统的数据表" << none;
-    QTest::newRow("newer schema") << "newer schema" << "较新版本" << none;
-    QTest::newRow("no settings file") << "no settings file" << "与备份一起保存的那份 kestrova.ini" << refusal;
-    QTest::newRow("settings without password") << "settings without password" << "没有数据库密码" << none;
-    QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件" << none;
-    QTest::newRow("a server named, no data file") << "server" << "/nonexistent/kestrova-socket" << none;
+    QTest::addColumn<bool>("nextStep"); // one half of a shop lost: what to do, where to read more
+    QTest::newRow("no data file") << "no data file" << "改名为 config.dll" << true;
+    QTest::newRow("wrong password") << "wrong password" << "同一套安装" << false;
+    QTest::newRow("foreign data file") << "foreign data file" << "同一套安装" << false;
+    QTest::newRow("damaged data file") << "damaged data file" << "同一套安装" << false;
+    QTest::newRow("empty database") << "empty database" << "没有本系统的数据表" << false;
+    QTest::newRow("newer schema") << "newer schema" << "较新版本" << false;
+    QTest::newRow("far newer schema") << "far newer schema" << "较新版本" << false;
+    QTest::newRow("negative schema version") << "negative schema version" << "不是 Kestrova 写下的版本" << false;
+    QTest::newRow("most negative schema version") << "most negative schema version" << "不是 Kestrova 写下的版本"
+                                                  << false;
+    QTest::newRow("no settings file") << "no settings file" << "与备份一起保存的那份 kestrova.ini" << true;
+    QTest::newRow("settings without password") << "settings without password" << "没有数据库密码" << false;
+    QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件" << false;
+    QTest::newRow("a server named, no data file") << "server" << "/nonexistent/kestrova-socket" << false;
     QTest::newRow("no data file, settings unreadable")
-        << "no data file, settings is a folder" << "无法读取设置文件" << none;
+        << "no data file, settings is a folder" << "无法读取设置文件" << false;
 }
 
 void tst_startup::failures()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
-    QFETCH(int, icon);
+    QFETCH(bool, nextStep);
     TestShop shop;
     const QString password = shop.ctx.settings.databasePassword;
     shop.ctx.db.reset();
@@ -102,18 +110,23 @@ void tst_startup::failures()
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
         Database::create(dir.filePath(Settings::dataFileName()), password);
     }
-    if (fault == u"newer schema") {
+    const QHash<QString, qint64> versions = {{QStringLiteral("newer schema"), SchemaVersion + 1},
+                                             {QStringLiteral("far newer schema"), 2147483647},
+                                             {QStringLiteral("negative schema version"), -1},
+                                             {QStringLiteral("most negative schema version"), -2147483647 - 1}};
+    if (versions.contains(fault)) {
         Database db = Database::open(dir.filePath(Settings::dataFileName()), password);
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion + 1));
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(versions[fault]));
     }
-    if (fault == u"no settings file")
-        QVERIFY(QFile::remove(ini));
-    if (fault == u"settings without password")
-        writeFile(ini, "[General]\nnotepadPath=/bin/true\n");
     if (fault == u"server") {
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
         writeFile(ini, "[General]\ndatabasePassword=pw\ndatabaseServer=/nonexistent/kestrova-socket\n");
     }
+    const QByteArray dataBefore = fileBytes(dir.filePath(Settings::dataFileName()));
+    if (fault == u"no settings file")
+        QVERIFY(QFile::remove(ini));
+    if (fault == u"settings without password")
+        writeFile(ini, "[General]\nnotepadPath=/bin/true\n");
     if (fault.endsWith(u"settings is a folder")) {
         QVERIFY(QFile::remove(ini));
         QVERIFY(dir.mkdir(Settings::fileName()));
@@ -128,12 +141,13 @@ void tst_startup::failures()
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const auto& box = shop.dialogs.shown.first();
     QCOMPARE(box.title, QStringLiteral("Kestrova"));
-    QCOMPARE(int(box.icon), icon);
+    QCOMPARE(box.icon, MessageIcon::Exclamation);
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
-    if (icon == int(MessageIcon::Exclamation)) // where, what to do, and where to read more
+    if (nextStep)
         QVERIFY2(box.text.contains(shop.folder()) && box.text.contains(QStringLiteral("README")), qPrintable(box.text));
     QVERIFY(!box.text.contains(password));
+    QVERIFY(fileBytes(dir.filePath(Settings::dataFileName())) == dataBefore); // a refused start changes nothing
     // The engine's own English, whatever its version says, comes after a sentence that
     // tells the shop what to check.
     if (reason == u"同一套安装")

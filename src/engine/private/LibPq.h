@@ -7,7 +7,8 @@
 // which every start would otherwise pay for.
 //
 // Included by ServerConnection.cpp alone, after <libpq-fe.h>: the defines at the end send
-// its calls, under libpq's own names, through the loaded library.
+// its calls, under libpq's own names, through the loaded library. A function used there but
+// missing from the list fails to link, since nothing links libpq itself.
 
 #define KESTROVA_LIBPQ_FUNCTIONS(X) \
     X(PQcancel) \
