@@ -17,7 +17,7 @@ QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"
 # a data file goes onto or off the server; the benchmarks are not built.
 cd ..
 scripts/build-sqlcipher4.sh build-sqlcipher4
-cmake -S . -B build-sqlcipher4 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BENCHMARKS=OFF \
+cmake -S . -B build-sqlcipher4 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BUILD_BENCHMARKS=OFF \
   -DKESTROVA_SQLCIPHER_ROOT="$PWD/build-sqlcipher4/sqlcipher4" >/dev/null
 cmake --build build-sqlcipher4 -j"$(nproc)"
 cd build-sqlcipher4

@@ -5,7 +5,7 @@
 #include "Dialect.h"
 #include "private/CellSinks.h"
 
-#include <libpq-fe.h>
+#include "LibPq.h"
 
 #include <QDate>
 #include <QHash>
