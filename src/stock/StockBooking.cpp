@@ -30,15 +30,20 @@ BookingOutcome bookOnce(Database& db, const QString& goodsNo, const Write& write
 
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const Write& write)
 {
-    for (int attempt = 1;; ++attempt) {
+    return RunAgainOnConflict(goodsNo, [&] { return bookOnce(db, goodsNo, write); });
+}
+
+BookingOutcome RunAgainOnConflict(const QString& goodsNos, const std::function<BookingOutcome()>& attempt)
+{
+    for (int attempts = 1;; ++attempts) {
         try {
-            return bookOnce(db, goodsNo, write);
+            return attempt();
         } catch (const DbError& e) {
             if (!e.isRetryable())
                 throw;
-            if (attempt == bookingAttempts)
+            if (attempts == bookingAttempts)
                 throw DbError(QStringLiteral("其他收银台正在同时为货品 %1 记账, 试了 %2 次仍未成功, 这一笔没有记账。请再试一次。\n%3")
-                                  .arg(goodsNo).arg(bookingAttempts).arg(e.text()),
+                                  .arg(goodsNos).arg(bookingAttempts).arg(e.text()),
                               e.code(), e.extendedCode());
         }
     }
