@@ -83,7 +83,9 @@ TicketFigures WorkOutTicket(const std::vector<Fen>& lineAmounts, const TicketDis
 
 QString DiscountProblem(Fen total, const TicketDiscount& discount)
 {
-    if (!std::isfinite(discount.value) || discount.value < 0)
+    if (!std::isfinite(discount.value))
+        return QStringLiteral("整单优惠必须是数字!");
+    if (discount.value < 0)
         return QStringLiteral("整单优惠不能为负数!");
     if (discount.kind == TicketDiscount::Kind::Percent && discount.value > 100)
         return QStringLiteral("整单折扣必须在 0 到 100 之间!");

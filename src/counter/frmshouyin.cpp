@@ -343,10 +343,7 @@ bool frmshouyin::discountAndPayment(TicketDiscount* discount, Payment* payment)
     *discount = typedDiscount();
     const Fen total = ticket_.figures({}).total;
     const QString discountProblem = DiscountProblem(total, *discount);
-    if (!PassesChecks(*ctx_.dialogs, this,
-                      {{discountProblem.isEmpty(),
-                        std::isnan(discount->value) ? QStringLiteral("整单优惠必须是数字!") : discountProblem,
-                        txtzhekou}}))
+    if (!PassesChecks(*ctx_.dialogs, this, {{discountProblem.isEmpty(), discountProblem, txtzhekou}}))
         return false;
     const Fen due = ticket_.figures(*discount).due;
     const std::optional<double> received = numberIn(txtshishou);
