@@ -203,6 +203,7 @@ void frmshouyin::scan()
     if (line == gridhang->rowCount())
         addRow();
     showLine(line);
+    gridhang->setCurrentCell(line, Quantity);
     showTotals();
     txtbianhao->clear();
     if (!ticket_.lines()[size_t(line)].price)
@@ -233,7 +234,6 @@ void frmshouyin::showLine(int line)
     for (int c = 0; c < int(std::size(texts)); ++c)
         gridhang->item(line, c)->setText(texts[c]);
     drawing_ = false;
-    gridhang->setCurrentCell(line, Quantity);
 }
 
 // A line edited in the grid: taken when the ticket takes it, else told and put back.
@@ -252,7 +252,6 @@ void frmshouyin::cellEdited(QTableWidgetItem* item)
     showTotals();
     if (!problem.isEmpty()) {
         Notice(*ctx_.dialogs, this, problem);
-        gridhang->setCurrentCell(line, item->column());
         gridhang->setFocus();
         return;
     }
