@@ -99,7 +99,7 @@ void frmxiaopiao::searchNumber()
     clearTicket();
     const QString text = TrimBlanks(txtpiaohao->text());
     LoadGrid(*Grid1, [this, text] { return TicketsByNumber(ctx_.database(), text); });
-    if (Grid1->model()->rowCount() == 2) // the header and one ticket: a scanned receipt
+    if (Grid1->rows() == 2) // the header and one ticket, as a scanned receipt finds it
         showTicket(1);
 }
 
