@@ -33,12 +33,14 @@ QLabel* moneyLabel(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setMinimumWidth(120);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 1.5);
     font.setBold(true);
     label->setFont(font);
+    // A fixed size: a new figure then redraws the label alone, never the window's layout.
+    label->setFixedSize(QFontMetrics(font).horizontalAdvance(QStringLiteral("-00000000000.00")),
+                        QFontMetrics(font).height() + 4);
     return label;
 }
 
@@ -78,14 +80,17 @@ void frmshouyin::buildControls()
     gridhang->setSelectionMode(QAbstractItemView::SingleSelection);
     gridhang->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::AnyKeyPressed);
-    gridhang->setMinimumSize(760, 300);
+    gridhang->setMinimumSize(780, 360);
     gridhang->horizontalHeader()->setStretchLastSection(true);
-    gridhang->setColumnWidth(Name, 180);
+    const int widths[] = {120, 190, 110, 80, 70, 80};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        gridhang->setColumnWidth(c, widths[c]);
     cmdshanchu = NamedButton(this, QStringLiteral("cmdshanchu"), QStringLiteral("删除行(&D)"));
     cmdjizhu = NamedButton(this, QStringLiteral("cmdjizhu"), QStringLiteral("记住为零售价(&M)"));
     cmdjizhu->setEnabled(ctx_.session.isAdmin);
     lblheji = moneyLabel(this, QStringLiteral("lblheji"));
     txtzhekou = NamedTextBox(this, QStringLiteral("txtzhekou"));
+    txtzhekou->setMinimumWidth(70);
     cmbzhekou = new QComboBox(this);
     cmbzhekou->setObjectName(QStringLiteral("cmbzhekou"));
     cmbzhekou->addItems({percentKind, amountKind});
