@@ -42,7 +42,7 @@ BookingOutcome RunAgainOnConflict(const QString& goodsNos, const std::function<B
             // Another till holds the row and has not let go within the wait (it may be
             // stopped inside its booking): waiting again would only keep this one waiting.
             if (e.isBusy() && !e.isRetryable())
-                throw DbError(QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。\n%2").arg(goodsNo, e.text()),
+                throw DbError(QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。\n%2").arg(goodsNos, e.text()),
                               e.code(), e.extendedCode());
             if (!e.isRetryable())
                 throw;
