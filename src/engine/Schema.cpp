@@ -13,6 +13,15 @@
 
 namespace {
 
+// The shop's own details for its receipts and labels: one row, the same on every till. The
+// text is portable, so the data file, the server and the upgrade share it.
+const char* const shopDetailsTable = R"sql(CREATE TABLE dianpuxinxi (
+        ID integer PRIMARY KEY CHECK (ID = 1),
+        dMingcheng text NOT NULL DEFAULT '' CHECK (length(dMingcheng) <= 30),
+        dDizhi text NOT NULL DEFAULT '' CHECK (length(dDizhi) <= 60),
+        dDianhua text NOT NULL DEFAULT '' CHECK (length(dDianhua) <= 30),
+        dYejiao text NOT NULL DEFAULT '' CHECK (length(dYejiao) <= 60)))sql";
+
 // Names looked up by equality compare without letter case; dates are 'YYYY-MM-DD' text of
 // a real day; the flag is 0 or 1. Number columns are guarded by triggers (below).
 const char* const schemaStatements[] = {
@@ -65,11 +74,13 @@ const char* const schemaStatements[] = {
     "CREATE INDEX xiaoshoujilu_xshijian ON xiaoshoujilu (xshijian)",
     "CREATE INDEX jinhuojilu_jNo ON jinhuojilu (jNo)",
     "CREATE INDEX jinhuojilu_jshijian ON jinhuojilu (jshijian)",
+    shopDetailsTable,
 };
 
 // What brings a file of an older version up to date: upgrades[v - 1] takes version v to v + 1.
 const char* const upgrades[] = {
     "CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)",
+    shopDetailsTable,
 };
 static_assert(std::size(upgrades) == SchemaVersion - 1);
 
@@ -164,6 +175,7 @@ const char* const serverSchemaStatements[] = {
     $f$)sql",
     // total() as the data file's: the sum of the numbers, 0 for none, always a real.
     "CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, INITCOND = '0')",
+    shopDetailsTable,
     "CREATE TABLE kestrova_schema (version integer NOT NULL)",
 };
 
