@@ -32,6 +32,8 @@ const ShopTable shopTables[] = {
      QStringLiteral("XID,xshijian,xNo,xName,xLeibie,xNum,xDanwei,xRukujia,xXiaojia,xLirun").split(u',')},
     {QStringLiteral("jinhuojilu"), QStringLiteral("JID"),
      QStringLiteral("JID,jshijian,jNo,jren,jRukujia,jNum,jBak").split(u',')},
+    {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"),
+     QStringLiteral("ID,dMingcheng,dDizhi,dDianhua,dYejiao").split(u',')},
 };
 
 // Rows go several to a statement: one statement each would make a large copy wait on the
@@ -125,9 +127,11 @@ QString checkedCopy(const QString& source, const QString& key, const QTemporaryD
     return copy;
 }
 
+// The copy is brought up to this program's tables first (a backup of an older version lacks
+// the newer ones); the file chosen is never touched.
 void replaceFromFile(Database& server, const QString& file, const QString& key)
 {
-    const Database data = Database::open(file, key);
+    const Database data = OpenDataFile(file, key);
     ReplaceServerData(server, data);
 }
 

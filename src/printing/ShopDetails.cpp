@@ -4,6 +4,8 @@
 #include "ResultSet.h"
 #include "Transaction.h"
 
+#include <optional>
+
 ShopDetails ReadShopDetails(const Database& db)
 {
     const ResultSet rs =
@@ -16,7 +18,9 @@ ShopDetails ReadShopDetails(const Database& db)
 void SaveShopDetails(Database& db, const ShopDetails& d)
 {
     const Params values = {d.name, d.address, d.telephone, d.footer};
-    Transaction tx(db);
+    std::optional<Transaction> tx; // or the caller's, as the demo shop is made in one
+    if (!db.inTransaction())
+        tx.emplace(db);
     // The engine of the data file has no upsert; the one row is there after the first save.
     if (db.exec(QStringLiteral("update dianpuxinxi set dMingcheng = ?, dDizhi = ?, dDianhua = ?, dYejiao = ? "
                                "where ID = 1"),
@@ -25,5 +29,6 @@ void SaveShopDetails(Database& db, const ShopDetails& d)
         db.exec(QStringLiteral("insert into dianpuxinxi (ID, dMingcheng, dDizhi, dDianhua, dYejiao) "
                                "values (1, ?, ?, ?, ?)"),
                 values);
-    tx.commit();
+    if (tx)
+        tx->commit();
 }

@@ -23,5 +23,5 @@ constexpr int ShopFooterLength = 60;
 
 // Empty details while none were saved.
 ShopDetails ReadShopDetails(const Database& db);
-// Replaces the details in one transaction.
+// Replaces the details in one transaction (the caller's, when one is open).
 void SaveShopDetails(Database& db, const ShopDetails& details);

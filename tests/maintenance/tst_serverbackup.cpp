@@ -19,7 +19,8 @@
 
 namespace {
 
-const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
+const QStringList shopTables = {"admin",        "leibie",     "danwei",     "pinpai",
+                                 "Huopin",       "xiaoshoujilu", "jinhuojilu", "dianpuxinxi"};
 
 // Every row of every table of the shop, as the grids show the values, in key order.
 QStringList contents(const Database& db)
