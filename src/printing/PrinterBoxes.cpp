@@ -25,16 +25,17 @@ QComboBox* PrinterList(QWidget* parent, const QString& name)
 void FillPrinterList(QComboBox* box, const QString& chosen)
 {
     box->clear();
-    box->addItem(QString());
-    box->addItems(PrinterNames());
-    if (!chosen.isEmpty() && box->findText(chosen) < 0)
-        box->addItem(chosen);
-    box->setCurrentIndex(std::max(0, box->findText(chosen)));
+    box->addItem(QStringLiteral("(未选择)"), QString());
+    for (const QString& name : PrinterNames())
+        box->addItem(name, name);
+    if (!chosen.isEmpty() && box->findData(chosen) < 0)
+        box->addItem(chosen, chosen);
+    box->setCurrentIndex(std::max(0, box->findData(chosen)));
 }
 
 QString ChosenPrinter(const QComboBox* box)
 {
-    return box->currentText();
+    return box->currentData().toString();
 }
 
 QComboBox* LabelSizeList(QWidget* parent, const QString& name)

@@ -5,7 +5,7 @@
 class QComboBox;
 class QWidget;
 
-// A drop-down list of this computer's printers, the first item empty (none); a printer
+// A drop-down list of this computer's printers, the first item none (未选择); a printer
 // chosen earlier that the system no longer has stays in it, so that the choice is not lost
 // unseen.
 QComboBox* PrinterList(QWidget* parent, const QString& name);

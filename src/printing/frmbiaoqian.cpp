@@ -58,7 +58,7 @@ frmbiaoqian::frmbiaoqian(AppContext& ctx, QWidget* parent)
     Grid1 = new ResultGrid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumSize(760, 200);
-    cmdJia = NamedButton(this, QStringLiteral("cmdJia"), QStringLiteral("加入标签(&A)"));
+    cmdJia = NamedButton(this, QStringLiteral("cmdJia"), QStringLiteral("加入标签(&G)"));
 
     QGroupBox* Frame3 = NamedFrame(this, QStringLiteral("Frame3"), QStringLiteral("要打印的标签"));
     tblBiaoqian = new QTableWidget(0, 4, Frame3);
