@@ -6,6 +6,8 @@
 #include "LabelGoods.h"
 #include "PrinterBoxes.h"
 #include "PrinterChoice.h"
+#include "Receipt.h"
+#include "RetailPrice.h"
 #include "ResultGrid.h"
 #include "ShopDetails.h"
 #include "SortOptionBox.h"
@@ -35,7 +37,7 @@ namespace {
 constexpr int gridNo = 2;
 constexpr int gridName = 3;
 constexpr int gridSpec = 4;
-enum LabelColumn { colNo, colName, colSpec, colCopies };
+enum LabelColumn { colNo, colName, colSpec, colPrice, colCopies };
 
 constexpr int mostCopies = 9999;
 
@@ -61,10 +63,10 @@ frmbiaoqian::frmbiaoqian(AppContext& ctx, QWidget* parent)
     cmdJia = NamedButton(this, QStringLiteral("cmdJia"), QStringLiteral("加入标签(&G)"));
 
     QGroupBox* Frame3 = NamedFrame(this, QStringLiteral("Frame3"), QStringLiteral("要打印的标签"));
-    tblBiaoqian = new QTableWidget(0, 4, Frame3);
+    tblBiaoqian = new QTableWidget(0, 5, Frame3);
     tblBiaoqian->setObjectName(QStringLiteral("tblBiaoqian"));
-    tblBiaoqian->setHorizontalHeaderLabels(
-        {QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("货品规格"), QStringLiteral("张数")});
+    tblBiaoqian->setHorizontalHeaderLabels({QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("货品规格"),
+                                            QStringLiteral("零售价"), QStringLiteral("张数")});
     tblBiaoqian->horizontalHeader()->setStretchLastSection(true);
     tblBiaoqian->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblBiaoqian->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -153,6 +155,13 @@ void frmbiaoqian::addLine(const QString& goodsNo, const QString& name, const QSt
     tblBiaoqian->setItem(row, colNo, new QTableWidgetItem(goodsNo));
     tblBiaoqian->setItem(row, colName, new QTableWidgetItem(name));
     tblBiaoqian->setItem(row, colSpec, new QTableWidgetItem(spec));
+    // The price the counter sells at; a goods without one gets a label without a price.
+    const std::optional<double> price = RetailPrice(ctx_.database(), goodsNo);
+    auto* priceItem = new QTableWidgetItem(price ? MoneyText(*price) : QStringLiteral("(无零售价)"));
+    if (price)
+        priceItem->setData(Qt::UserRole, *price);
+    priceItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tblBiaoqian->setItem(row, colPrice, priceItem);
     auto* count = new QSpinBox(tblBiaoqian);
     count->setObjectName(QStringLiteral("copies%1").arg(row));
     count->setRange(1, mostCopies);
@@ -197,8 +206,10 @@ std::vector<GoodsLabel> frmbiaoqian::labels() const
     std::vector<GoodsLabel> out;
     for (int row = 0; row < tblBiaoqian->rowCount(); ++row) {
         const auto* count = static_cast<QSpinBox*>(tblBiaoqian->cellWidget(row, colCopies));
+        const QVariant price = tblBiaoqian->item(row, colPrice)->data(Qt::UserRole);
         out.push_back({tblBiaoqian->item(row, colNo)->text(), tblBiaoqian->item(row, colName)->text(),
-                       tblBiaoqian->item(row, colSpec)->text(), std::nullopt, count->value()});
+                       tblBiaoqian->item(row, colSpec)->text(),
+                       price.isValid() ? std::optional<double>(price.toDouble()) : std::nullopt, count->value()});
     }
     return out;
 }

@@ -13,7 +13,8 @@ class ResultGrid;
 struct AppContext;
 
 // Goods labels: goods chosen by a search as the goods query searches, or all goods of a
-// day's purchases, so many labels each, on the label printer or on A4 sheets, with a preview.
+// day's purchases, so many labels each with the counter's retail price, on the label
+// printer or on A4 sheets, with a preview.
 class frmbiaoqian : public ShopDialog, private GoodsSearchBoxes {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "PrinterChoice.h"
 #include "PurchaseBooking.h"
+#include "RetailPrice.h"
 #include "ResultGrid.h"
 #include "ShopDetails.h"
 #include "TestPrinters.h"
@@ -42,6 +43,7 @@ struct Labels : WindowDriver<frmbiaoqian> {
         c.save(shop.ctx.settingsFilePath());
         shop.addGoods(QStringLiteral("A1023"), 10, 30, QStringLiteral("纯棉T恤"));
         shop.addGoods(QStringLiteral("B77"), 5, 80, QStringLiteral("牛仔裤"));
+        SetRetailPrice(shop.db(), QStringLiteral("A1023"), 59);
         open();
     }
     void search(const QString& option, const QString& text)
@@ -57,13 +59,14 @@ struct Labels : WindowDriver<frmbiaoqian> {
         spin(table()->rowCount() - 1)->setValue(copies);
     }
     QTableWidget* table() { return get<QTableWidget>("tblBiaoqian"); }
-    QSpinBox* spin(int row) { return static_cast<QSpinBox*>(table()->cellWidget(row, 3)); }
+    QSpinBox* spin(int row) { return static_cast<QSpinBox*>(table()->cellWidget(row, 4)); }
     QStringList lines()
     {
         QStringList out;
         for (int r = 0; r < table()->rowCount(); ++r)
-            out << QStringLiteral("%1 %2 %3 ×%4")
-                       .arg(table()->item(r, 0)->text(), table()->item(r, 1)->text(), table()->item(r, 2)->text())
+            out << QStringLiteral("%1 %2 %3 %4 ×%5")
+                       .arg(table()->item(r, 0)->text(), table()->item(r, 1)->text(), table()->item(r, 2)->text(),
+                            table()->item(r, 3)->text())
                        .arg(spin(r)->value());
         return out;
     }
@@ -78,14 +81,14 @@ void tst_frmbiaoqian::searchedGoodsAddOneLabelEach()
     d.addSearched(QStringLiteral("按货品编号"), QStringLiteral("a10")); // letter case as the goods query
     d.search(QStringLiteral("按货品名称"), QStringLiteral("牛仔"));
     d.get<ResultGrid>("Grid1")->rowDoubleClicked(1);
-    QCOMPARE(d.lines(), (QStringList{"A1023 纯棉T恤 L ×1", "B77 牛仔裤 L ×1"}));
+    QCOMPARE(d.lines(), (QStringList{"A1023 纯棉T恤 L 59.00 ×1", "B77 牛仔裤 L (无零售价) ×1"}));
     d.search(QStringLiteral("按货品编号"), QStringLiteral("nothing"));
     d.click("cmdJia");
     QCOMPARE(d.shop.dialogs.lastText(), QStringLiteral("请先查找并选中要打印标签的货品!"));
     QCOMPARE(d.table()->rowCount(), 2);
     d.table()->setCurrentCell(0, 0);
     d.click("cmdShan");
-    QCOMPARE(d.lines(), QStringList{"B77 牛仔裤 L ×1"});
+    QCOMPARE(d.lines(), QStringList{"B77 牛仔裤 L (无零售价) ×1"});
 }
 
 void tst_frmbiaoqian::purchasesOfADayAddTheirQuantities()
@@ -98,7 +101,7 @@ void tst_frmbiaoqian::purchasesOfADayAddTheirQuantities()
     d.get<QDateEdit>("dtJinhuo")->setDate(day);
     d.click("cmdJinhuo");
     // In the order booked; half a piece still gets its label.
-    QCOMPARE(d.lines(), (QStringList{"B77 牛仔裤 L ×3", "A1023 纯棉T恤 L ×3"}));
+    QCOMPARE(d.lines(), (QStringList{"B77 牛仔裤 L (无零售价) ×3", "A1023 纯棉T恤 L 59.00 ×3"}));
     d.get<QDateEdit>("dtJinhuo")->setDate(day.addDays(5));
     d.click("cmdJinhuo");
     QCOMPARE(d.shop.dialogs.lastText(), QStringLiteral("这一天没有进货记录!"));
@@ -137,6 +140,8 @@ void tst_frmbiaoqian::printsThroughTheServer()
     QCOMPARE(text.count(QStringLiteral("衣恋服饰")), 3);
     QCOMPARE(text.count(QStringLiteral("纯棉T恤")), 2);
     QVERIFY(text.contains(QStringLiteral("规格:L")));
+    QCOMPARE(text.count(QStringLiteral("¥59.00")), 2); // the retail price; the goods without one shows none
+    QCOMPARE(text.count(u'¥'), 2);
     const QStringList codes = onSheet ? PdfBarcodes(pdf) : PdfBarcodes(pdf, 3);
     const QStringList expected = onSheet ? QStringList{"CODE-128:A1023", "CODE-128:B77"} : QStringList{"CODE-128:B77"};
     QCOMPARE(codes, expected);
