@@ -55,7 +55,7 @@ void drawLabel(QPainter& p, const LabelRun& run, int goodsIndex, QSizeF dots)
     y += small + 2;
     textLine(p, QRectF(pad, y, w, large + 2), g.name, large, true, Qt::AlignLeft);
     y += large + 2;
-    const QString price = g.price ? QStringLiteral("¥") + MoneyText(*g.price) : QString();
+    const QString price = g.price ? QStringLiteral("¥") + YuanText(*g.price) : QString();
     const double priceWidth = QFontMetricsF(PrintFont(large, true)).horizontalAdvance(price);
     if (!g.spec.isEmpty())
         textLine(p, QRectF(pad, y, w - priceWidth - 8, large + 2), QStringLiteral("规格: ") + g.spec, small, false,

@@ -118,29 +118,29 @@ void lines(Column& c, const Receipt& r)
     c.rule();
     for (const ReceiptLine& l : r.lines) {
         c.text(l.spec.isEmpty() ? l.name : QStringLiteral("%1 (%2)").arg(l.name, l.spec));
-        QString figures = QStringLiteral("  %1 × %2").arg(quantityText(l.quantity), MoneyText(l.price));
+        QString figures = QStringLiteral("  %1 × %2").arg(quantityText(l.quantity), YuanText(l.price));
         if (l.discountPercent != 0)
             figures += QStringLiteral("  折扣 %1%").arg(NumberText(l.discountPercent));
-        c.pair(figures, MoneyText(l.amount));
+        c.pair(figures, YuanText(l.amount));
     }
     c.rule();
 }
 
 void money(Column& c, const Receipt& r)
 {
-    c.pair(QStringLiteral("合计"), MoneyText(r.total));
+    c.pair(QStringLiteral("合计"), YuanText(r.total));
     if (r.ticketDiscount != 0)
-        c.pair(QStringLiteral("整单优惠"), MoneyText(-r.ticketDiscount));
-    c.pair(QStringLiteral("应收"), MoneyText(r.due), true);
+        c.pair(QStringLiteral("整单优惠"), YuanText(-r.ticketDiscount));
+    c.pair(QStringLiteral("应收"), YuanText(r.due), true);
     c.pair(QStringLiteral("付款方式"), r.payment);
-    c.pair(QStringLiteral("实收"), MoneyText(r.paid));
-    c.pair(QStringLiteral("找零"), MoneyText(r.change));
+    c.pair(QStringLiteral("实收"), YuanText(r.paid));
+    c.pair(QStringLiteral("找零"), YuanText(r.change));
     c.rule();
 }
 
 } // namespace
 
-QString MoneyText(double amount)
+QString YuanText(double amount)
 {
     const double fen = std::round(amount * 100) / 100;
     return QString::number(fen == 0 ? 0.0 : fen, 'f', 2); // never "-0.00"

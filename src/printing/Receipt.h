@@ -36,4 +36,4 @@ struct Receipt {
 // The receipt on roll paper widthMm wide (58 or 80), one page as long as the ticket.
 Printout ReceiptPrintout(const Receipt& receipt, int widthMm);
 // Money as receipts show it: two decimals.
-QString MoneyText(double amount);
+QString YuanText(double amount);

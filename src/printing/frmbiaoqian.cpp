@@ -157,7 +157,7 @@ void frmbiaoqian::addLine(const QString& goodsNo, const QString& name, const QSt
     tblBiaoqian->setItem(row, colSpec, new QTableWidgetItem(spec));
     // The price the counter sells at; a goods without one gets a label without a price.
     const std::optional<double> price = RetailPrice(ctx_.database(), goodsNo);
-    auto* priceItem = new QTableWidgetItem(price ? MoneyText(*price) : QStringLiteral("(无零售价)"));
+    auto* priceItem = new QTableWidgetItem(price ? YuanText(*price) : QStringLiteral("(无零售价)"));
     if (price)
         priceItem->setData(Qt::UserRole, *price);
     priceItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -25,6 +25,7 @@ private slots:
     void receiptThroughCupsPdf();
     void labelsThroughCups_data();
     void labelsThroughCups();
+    void labelPrinterDriversOfCups();
     void failuresNameThePrinter_data();
     void failuresNameThePrinter();
     void labelSizes_data();
@@ -207,6 +208,32 @@ void tst_printouts::labelsThroughCups()
         QCOMPARE(PdfBarcodes(pdf), (QStringList{"CODE-128:A1023", "CODE-128:B77"}));
     else
         QCOMPARE(PdfBarcodes(pdf, 4), QStringList{QStringLiteral("CODE-128:B77")});
+}
+
+void tst_printouts::labelPrinterDriversOfCups()
+{
+    // Label printers CUPS drives itself: a Zebra (ZPL) takes a custom 40 × 30 mm label and
+    // a 58 mm receipt's length; a DYMO, whose driver knows its own label sizes only, refuses
+    // 40 × 30 mm with the message rather than printing it scaled onto another label.
+    if (!printers_.onCups())
+        QSKIP("needs the throwaway CUPS server");
+    const QString zebra = printers_.addDriverQueue(QStringLiteral("drv:///sample.drv/zebra.ppd"));
+    CurrentSpooler().send(zebra, LabelsPrintout(shop.name, {{QStringLiteral("A1"), QStringLiteral("衬衫"), {}, 10, 1}},
+                                                {40, 30}, false));
+    const QByteArray zpl = printers_.driverOutput(zebra);
+    QVERIFY2(zpl.contains("^XA") && zpl.contains("^XG") && zpl.contains("^XZ"), zpl.left(200).constData());
+    QVERIFY(zpl.contains("^PW319")); // 40 mm at 203 dpi
+    CurrentSpooler().send(zebra, ReceiptPrintout(sampleReceipt(), 58));
+    QVERIFY(printers_.driverOutput(zebra).contains("^PW462")); // 58 mm, as the driver rounds it
+
+    const QString dymo = printers_.addDriverQueue(QStringLiteral("drv:///sample.drv/dymo.ppd"));
+    try {
+        CurrentSpooler().send(dymo, LabelsPrintout(shop.name, {{QStringLiteral("A1"), QStringLiteral("衬衫"), {}, 10, 1}},
+                                                   {40, 30}, false));
+        QFAIL("the DYMO took a label size it has not");
+    } catch (const PrintFailure& e) {
+        QVERIFY2(e.text().contains(dymo) && e.text().contains(QStringLiteral("40 × 30 mm")), qPrintable(e.text()));
+    }
 }
 
 void tst_printouts::failuresNameThePrinter_data()

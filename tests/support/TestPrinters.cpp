@@ -92,8 +92,33 @@ TestPrinters::~TestPrinters()
 {
     if (fallback_)
         UseSpooler(nullptr);
-    else
-        run(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), pdfQueue_});
+    for (const QString& queue : driverQueues_ + (fallback_ ? QStringList() : QStringList{pdfQueue_}))
+        run(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), queue});
+}
+
+QString TestPrinters::addDriverQueue(const QString& model)
+{
+    if (!onCups())
+        return {};
+    const QString queue = QStringLiteral("%1-%2").arg(pdfQueue_).arg(driverQueues_.size() + 1);
+    int code = 0;
+    run(QStringLiteral("/usr/sbin/lpadmin"),
+        {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+         QStringLiteral("file://%1/pdf/%2.out").arg(cupsFolder_, queue), QStringLiteral("-m"), model},
+        &code);
+    if (code != 0)
+        qFatal("lpadmin could not add a queue of %s", qPrintable(model));
+    driverQueues_ << queue;
+    return queue;
+}
+
+QByteArray TestPrinters::driverOutput(const QString& queue)
+{
+    const auto pending = [&] { return !run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).trimmed().isEmpty(); };
+    if (!QTest::qWaitFor([&] { return !pending(); }, 30000))
+        return {};
+    QFile out(QStringLiteral("%1/pdf/%2.out").arg(cupsFolder_, queue));
+    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
 }
 
 QString TestPrinters::cupsPdfQueue() const

@@ -38,6 +38,12 @@ public:
     // empty text when none came that was not read before. For windows that print without
     // saying the job's number.
     QString lastPdf();
+    // A queue of this test program's for a printer of CUPS's own driver model (lpinfo -m,
+    // e.g. drv:///sample.drv/zebra.ppd), writing what the driver makes into a file; the
+    // queue's name. Empty text without the print server.
+    QString addDriverQueue(const QString& model);
+    // What queue wrote for its last job, once every job sent there is done.
+    QByteArray driverOutput(const QString& queue);
     // How many jobs pdfQueue() has finished since this object was made.
     int jobsDone() const;
 
@@ -47,6 +53,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<Spooler> fallback_;
     int read_ = 0; // jobs of pdfQueue() read by lastPdf()
+    QStringList driverQueues_;
 };
 
 // What a PDF holds, read by Debian's tools as a person's would read the paper.
