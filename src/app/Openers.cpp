@@ -17,6 +17,8 @@
 #include "frmtongji.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
+#include "frmbiaoqian.h"
+#include "frmdianpu.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -40,5 +42,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
         {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
         {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
+        {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
 }

@@ -33,6 +33,8 @@ const std::vector<ShopTable>& ShopTables()
          split("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine"),
          split("phDanjia,phNum,phZhekou,phJine"), 3},
         {QStringLiteral("xiaopiaohao"), QStringLiteral("ID"), split("ID,zuihou"), {}, 3, false, false},
+        // The shop's own details for its receipts and labels: one row.
+        {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"), split("ID,dMingcheng,dDizhi,dDianhua,dYejiao"), {}, 4, false},
     };
     return tables;
 }

@@ -17,6 +17,15 @@
 
 namespace {
 
+// The shop's own details for its receipts and labels: one row, the same on every till. The
+// text is portable, so the data file, the server and the upgrade share it.
+const char* const shopDetailsTable = R"sql(CREATE TABLE dianpuxinxi (
+        ID integer PRIMARY KEY CHECK (ID = 1),
+        dMingcheng text NOT NULL DEFAULT '' CHECK (length(dMingcheng) <= 30),
+        dDizhi text NOT NULL DEFAULT '' CHECK (length(dDizhi) <= 60),
+        dDianhua text NOT NULL DEFAULT '' CHECK (length(dDianhua) <= 30),
+        dYejiao text NOT NULL DEFAULT '' CHECK (length(dYejiao) <= 60)))sql";
+
 // Names looked up by equality compare without letter case; dates are 'YYYY-MM-DD' text of
 // a real day; the flag is 0 or 1. Number columns are guarded by triggers (below).
 const char* const schemaStatements[] = {
@@ -313,9 +322,12 @@ SchemaText schemaText(Storage storage)
     case Storage::DataFile:
         break;
     case Storage::Server:
-        return {refuseUnlessUtf8, texts(serverSchemaStatements) + texts(serverCounterStatements), serverNumberChecks};
+        return {refuseUnlessUtf8,
+                texts(serverSchemaStatements) + texts(serverCounterStatements) + QString::fromUtf8(shopDetailsTable),
+                serverNumberChecks};
     }
-    return {refuseNothing, texts(schemaStatements) + texts(counterStatements), numberTriggers};
+    return {refuseNothing, texts(schemaStatements) + texts(counterStatements) + QString::fromUtf8(shopDetailsTable),
+            numberTriggers};
 }
 
 // One step from a version to the next: the statements of each engine. The tables the
@@ -344,6 +356,7 @@ const std::vector<Upgrade>& upgrades()
     static const std::vector<Upgrade> steps = {
         {{purchaseDays}, {purchaseDays}},
         {texts(counterStatements), texts(serverCounterStatements)},
+        {{QString::fromUtf8(shopDetailsTable)}, {QString::fromUtf8(shopDetailsTable)}},
     };
     return steps;
 }
