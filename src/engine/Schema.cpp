@@ -323,10 +323,10 @@ SchemaText schemaText(Storage storage)
         break;
     case Storage::Server:
         return {refuseUnlessUtf8,
-                texts(serverSchemaStatements) + texts(serverCounterStatements) + QString::fromUtf8(shopDetailsTable),
+                texts(serverSchemaStatements) + texts(serverCounterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)},
                 serverNumberChecks};
     }
-    return {refuseNothing, texts(schemaStatements) + texts(counterStatements) + QString::fromUtf8(shopDetailsTable),
+    return {refuseNothing, texts(schemaStatements) + texts(counterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)},
             numberTriggers};
 }
 
