@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libsqlcipher-dev libpq-dev postgresql libgl-dev fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
-          qt6-charts-dev libqt6opengl6-dev poppler-utils "$@")
+          qt6-charts-dev libqt6opengl6-dev poppler-utils
+          libxlsxwriter-dev libminizip-dev python3-openpyxl "$@")
 # The second test build: SQLCipher 4 from its npm amalgamation, over OpenSSL's libcrypto.
 packages+=(libssl-dev openssl sqlcipher) # sqlcipher: SQLCipher 3's shell reads what the tests wrote
 command -v npm >/dev/null || packages+=(npm) # any npm will do, also one that came with Node.js

@@ -2,6 +2,7 @@
 #include "AppContext.h"
 #include "DataFileCopy.h"
 #include "FirstStart.h"
+#include "GridExchange.h"
 #include "Locale.h"
 #include "Openers.h"
 #include "ShopFolder.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     AppContext ctx;
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
+    const GridExchange gridMenu(ctx); // every list's export and copy
     switch (FindOrMakeShop(ctx, QCoreApplication::applicationDirPath())) {
     case ShopStart::Failed:
         return 1; // its message has been shown

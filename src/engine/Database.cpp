@@ -431,9 +431,10 @@ QString Database::serverName() const
 
 Query Database::prepare(const QString& sql, const Params& params) const
 {
-    if (server_)
-        return server_->prepare(sql, params);
-    return Query(std::make_unique<StatementSource>(db_, sql, params));
+    Query query = server_ ? server_->prepare(sql, params) : Query(std::make_unique<StatementSource>(db_, sql, params));
+    query.sql_ = sql;
+    query.params_ = params;
+    return query;
 }
 
 ResultSet Database::query(const QString& sql, const Params& params) const
