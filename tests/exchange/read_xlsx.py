@@ -18,7 +18,7 @@ for sheet in book.worksheets:
         out.append({"name": sheet.title})
         continue
     rows = []
-    for row in sheet.iter_rows(min_row=1, max_row=first_rows):
+    for row in sheet.iter_rows(min_row=1, max_row=min(first_rows, sheet.max_row or 0)):
         cells = []
         for c in row:
             v = c.value

@@ -3,44 +3,15 @@
 #include "CsvSheet.h"
 #include "DbError.h"
 #include "SheetFiles.h"
+#include "SheetReaders.h"
 #include "SheetRows.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QJsonArray readXlsx(const QString& path, int firstRows = 100, const QString& sheet = {})
-{
-    QProcess python;
-    QStringList args{QStringLiteral(KESTROVA_READ_XLSX), path, QString::number(firstRows)};
-    if (!sheet.isEmpty())
-        args << sheet;
-    python.start(QStringLiteral(KESTROVA_PYTHON3), args);
-    if (!python.waitForFinished(300000) || python.exitCode() != 0)
-        qFatal("openpyxl could not read %s: %s", qPrintable(path), python.readAllStandardError().constData());
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
-// The fields of each line of a CSV file as Python's csv module reads them.
-QJsonArray readCsv(const QString& path)
-{
-    QProcess python;
-    python.start(QStringLiteral(KESTROVA_PYTHON3),
-                 {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
-                                                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                                                       "    json.dump(list(csv.reader(f)), sys.stdout, ensure_ascii=False)"),
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
-        qFatal("csv could not read %s: %s", qPrintable(path), python.readAllStandardError().constData());
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -117,10 +88,10 @@ void tst_sheetfiles::initTestCase()
     QVERIFY(dir_.isValid());
     const QString xlsx = dir_.filePath(QStringLiteral("cases.xlsx"));
     xlsxOutcome_ = WriteSheetFile(xlsx, SheetFormat::Xlsx, caseRows());
-    xlsx_ = readXlsx(xlsx);
+    xlsx_ = ReadXlsx(xlsx);
     const QString csv = dir_.filePath(QStringLiteral("cases.csv"));
     QVERIFY(WriteSheetFile(csv, SheetFormat::Csv, caseRows()).written);
-    csv_ = readCsv(csv);
+    csv_ = ReadCsv(csv);
     csvBytes_ = fileBytes(csv);
 }
 
@@ -197,7 +168,7 @@ void tst_sheetfiles::xlsxLongerThanASheet()
     };
     const QString path = dir_.filePath(QStringLiteral("long.xlsx"));
     QCOMPARE(WriteSheetFile(path, SheetFormat::Xlsx, rows).records, records);
-    const QJsonArray sheets = readXlsx(path, 5, QStringLiteral("Sheet2"));
+    const QJsonArray sheets = ReadXlsx(path, 5, QStringLiteral("Sheet2"));
     QCOMPARE(sheets.size(), 2);
     const QJsonArray second = sheets.at(1).toObject().value(QStringLiteral("rows")).toArray();
     QCOMPARE(second.size(), 2);
@@ -249,7 +220,7 @@ void tst_sheetfiles::csvFileForm()
     WriteSheetFile(path, SheetFormat::Csv,
                    HandRows({QStringLiteral("备注")}, {{Cell::text("say \"hi\", twice")}, {Cell::text("=A1,B1")}}));
     QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF备注\r\n\"say \"\"hi\"\", twice\"\r\n\"'=A1,B1\"\r\n"));
-    QCOMPARE(readCsv(path).at(1).toArray().at(0).toString(), QStringLiteral("say \"hi\", twice"));
+    QCOMPARE(ReadCsv(path).at(1).toArray().at(0).toString(), QStringLiteral("say \"hi\", twice"));
 }
 
 void tst_sheetfiles::earlierFileKept_data()
