@@ -51,7 +51,10 @@ QString fieldName(const char* name)
         for (const char* n : {"ID", "caozuoyuan", "mima", "isguanli", "leibie", "danwei", "pinpai", "hNo", "hLeibie",
                               "hName", "hGuige", "hDanwei", "hPinpai", "hNum", "hRukujia", "hBak", "jiecun", "XID",
                               "xshijian", "xNo", "xName", "xLeibie", "xNum", "xDanwei", "xRukujia", "xXiaojia",
-                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak"})
+                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak", "lNo", "lJia",
+                              "PID", "pNo", "pshijian", "pShike", "pXuhao", "pCaozuoyuan", "pFukuan", "pHeji",
+                              "pZhekou", "pYingshou", "pShishou", "pZhaoling", "PHID", "phPID", "phXID", "phNo",
+                              "phName", "phGuige", "phDanjia", "phNum", "phZhekou", "phJine", "zuihou"})
             names.insert(QString::fromLatin1(n).toLower(), QString::fromLatin1(n));
         return names;
     }();

@@ -19,14 +19,17 @@
 
 namespace {
 
-const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
+const QStringList shopTables = {"admin",      "leibie",      "danwei",   "pinpai",      "Huopin",
+                                 "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang"};
+const QHash<QString, QString> tableKeys = {{"xiaoshoujilu", "XID"}, {"jinhuojilu", "JID"}, {"lingshoujia", "lNo"},
+                                           {"xiaopiao", "PID"},     {"xiaopiaohang", "PHID"}};
 
 // Every row of every table of the shop, as the grids show the values, in key order.
 QStringList contents(const Database& db)
 {
     QStringList out;
     for (const QString& table : shopTables) {
-        const QString key = table == u"xiaoshoujilu" ? "XID" : table == u"jinhuojilu" ? "JID" : "ID";
+        const QString key = tableKeys.value(table, QStringLiteral("ID"));
         const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table, key));
         for (int r = 0; r < rs.recordCount(); ++r) {
             QStringList row{table};
@@ -117,6 +120,13 @@ void tst_serverbackup::backupOpensOnASingleComputer()
 {
     ServerMaintenance m;
     m.d.shop.addOperator("xiaowang", "secret", false);
+    // The counter's rows too: a retail price, a ticket whose line is linked to a sales row.
+    m.db().exec("insert into lingshoujia (lNo, lJia) values ('NZ001', 59.9)");
+    m.db().exec("insert into xiaopiao (pNo, pshijian, pShike, pXuhao, pCaozuoyuan, pFukuan, pHeji, pZhekou, pYingshou, "
+                "pShishou, pZhaoling) values ('20260105-0001', '2026-01-05', '10:00:00', 1, 'admin', '现金', 20, 0, 20, "
+                "20, 0)");
+    m.db().exec("insert into xiaopiaohang (phPID, phXID, phNo, phDanjia, phNum, phZhekou, phJine) "
+                "select max(PID), (select min(XID) from xiaoshoujilu), 'NZ001', 20, 1, 0, 20 from xiaopiao");
     const QString backup = m.path("server.baf");
     m.backUp(backup);
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
