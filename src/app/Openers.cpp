@@ -15,6 +15,7 @@
 #include "frmjhjl.h"
 #include "frmxsjl.h"
 #include "frmtongji.h"
+#include "frmdaoru.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -36,5 +37,6 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
+        {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
     };
 }

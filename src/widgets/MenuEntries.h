@@ -16,6 +16,7 @@ inline const QString NewGoods = QStringLiteral("tjzl");
 inline const QString GoodsQuery = QStringLiteral("hpcx");
 inline const QString GoodsUpkeep = QStringLiteral("xgzl");
 inline const QString ParameterLists = QStringLiteral("hpcs");
+inline const QString GoodsImport = QStringLiteral("drhp");
 inline const QString Sales = QStringLiteral("xsjs");
 inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
@@ -27,7 +28,7 @@ inline const QString Maker = QStringLiteral("zuozhe");
 inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
-// The six entries enabled for administrators only.
+// The entries enabled for administrators only.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
                                          MenuEntry::NewGoods,         MenuEntry::GoodsUpkeep,
-                                         MenuEntry::ParameterLists};
+                                         MenuEntry::ParameterLists,   MenuEntry::GoodsImport};

@@ -3,7 +3,7 @@
 #include "GridExchange.h"
 #include "GridReaders.h"
 #include "ResultGrid.h"
-#include "SheetReaders.h"
+#include "PythonReaders.h"
 #include "WindowDriver.h"
 #include "frmchahuo.h"
 #include "frmchakanku.h"

@@ -3,7 +3,7 @@
 #include "CsvSheet.h"
 #include "DbError.h"
 #include "SheetFiles.h"
-#include "SheetReaders.h"
+#include "PythonReaders.h"
 #include "SheetRows.h"
 
 #include <QDir>
