@@ -98,6 +98,8 @@ frmdaoru::frmdaoru(AppContext& ctx, QWidget* parent)
         buttons->addWidget(b);
 
     auto* window = new QVBoxLayout(this);
+    window->addWidget(NamedLabel(this, QStringLiteral("Label0"), QStringLiteral("导入货品"), QStringLiteral("隶书"), 21.75),
+                      0, Qt::AlignCenter);
     window->addLayout(fileLine);
     window->addWidget(Frame1);
     window->addWidget(Frame2);
@@ -153,6 +155,10 @@ void frmdaoru::showTable()
     gridpreview->setColumnCount(int(titles.size()));
     gridpreview->setHorizontalHeaderLabels(titles);
     gridpreview->setRowCount(rows);
+    QStringList fileRows; // numbered as the file's rows, which the problems name; the titles are row 1
+    for (int r = 0; r < rows; ++r)
+        fileRows << QString::number(r + 2);
+    gridpreview->setVerticalHeaderLabels(fileRows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < titles.size(); ++c)
             gridpreview->setItem(r, c, new QTableWidgetItem(table_->rows[r + 1].value(c)));

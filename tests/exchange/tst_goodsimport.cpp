@@ -326,6 +326,7 @@ void tst_goodsimport::windowImports()
     auto* preview = d.get<QTableWidget>(QStringLiteral("gridpreview"));
     QCOMPARE(preview->rowCount(), 3);
     QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("纯棉T恤"));
+    QCOMPARE(preview->verticalHeaderItem(0)->text(), QStringLiteral("2")); // the file's row, as the problems name it
     QCOMPARE(d.list(QStringLiteral("cmbfield(0)"))->currentText(), QStringLiteral("货品编号"));
     QCOMPARE(d.list(QStringLiteral("cmbfield(9)"))->currentText(), QStringLiteral("(无)"));
     d.click(QStringLiteral("cmdimport"));
