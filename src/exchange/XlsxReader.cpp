@@ -27,6 +27,8 @@ public:
         zip_ = unzOpen64(QFile::encodeName(path).constData());
         if (!zip_)
             throw notAWorkbook();
+        if (declaredSize() > quint64(limits.unzippedBytes))
+            throw bomb();
     }
     ~Workbook() { unzClose(zip_); }
     Workbook(const Workbook&) = delete;
@@ -52,8 +54,7 @@ public:
             unzipped_ += n;
             if (unzipped_ > limits_.unzippedBytes) {
                 unzCloseCurrentFile(zip_);
-                throw ImportRefusal(QStringLiteral("文件 %1 解压后超过 %2 MiB (可能是压缩炸弹), 不予读取。")
-                                        .arg(shown(path_)).arg(limits_.unzippedBytes >> 20));
+                throw bomb();
             }
             if (n > 0)
                 xml.addData(piece.left(n));
@@ -70,6 +71,27 @@ public:
     }
 
 private:
+    ImportRefusal bomb() const
+    {
+        return ImportRefusal(QStringLiteral("文件 %1 解压后超过 %2 MiB (可能是压缩炸弹), 不予读取。")
+                                 .arg(shown(path_)).arg(limits_.unzippedBytes >> 20));
+    }
+
+    // What the parts say they unzip to. minizip never unzips a part beyond what it says, so a
+    // bomb is refused here before a byte is inflated; the count while unzipping stays as the
+    // bound that does not rest on that.
+    quint64 declaredSize()
+    {
+        quint64 total = 0;
+        for (int rc = unzGoToFirstFile(zip_); rc == UNZ_OK; rc = unzGoToNextFile(zip_)) {
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                throw notAWorkbook();
+            total += info.uncompressed_size;
+        }
+        return total;
+    }
+
     bool tokens(QXmlStreamReader& xml, const std::function<bool(QXmlStreamReader&)>& token)
     {
         while (!xml.atEnd()) {
