@@ -16,6 +16,8 @@
 #include "frmxsjl.h"
 #include "frmtongji.h"
 #include "frmdaoru.h"
+#include "frmshouyin.h"
+#include "frmxiaopiao.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -38,5 +40,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
         {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
+        {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
+        {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
     };
 }
