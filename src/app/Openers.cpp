@@ -15,6 +15,7 @@
 #include "frmjhjl.h"
 #include "frmxsjl.h"
 #include "frmtongji.h"
+#include "frmdaoru.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
 #include "frmbiaoqian.h"
@@ -40,6 +41,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
+        {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
         {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
         {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},

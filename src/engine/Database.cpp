@@ -47,7 +47,10 @@ ResultSet Database::queryForUpdate(const QString& sql, const Params& params) con
 
 Query Database::prepare(const QString& sql, const Params& params) const
 {
-    return connection_->prepare(sql, params);
+    Query query = connection_->prepare(sql, params);
+    query.sql_ = sql;
+    query.params_ = params;
+    return query;
 }
 
 void Database::forEachRow(const QString& sql, const Params& params,

@@ -47,6 +47,14 @@ public:
     // A query that is read at once where a result is wanted.
     operator ResultSet() && { return std::move(*this).read(); }
 
+    // What the query runs, so that a list shown from it can be read again as it comes
+    // (forEachRow), never held whole a second time.
+    const QString& sql() const { return sql_; }
+    const QVariantList& params() const { return params_; }
+
 private:
+    friend class Database;
     std::unique_ptr<Source> source_;
+    QString sql_;
+    QVariantList params_;
 };
