@@ -11,70 +11,10 @@
 class Connection;
 class DataFile;
 
-using Params = QVariantList;
-
-// One value of a row read by forEachRow, as the engine hands it over: text and blobs are
-// the engine's own bytes (text in UTF-8), valid until the next row.
-struct RowValue {
-    enum class Type : unsigned char { Null, Integer, Real, Boolean, Date, Text, Blob };
-    Type type = Type::Null;
-    qint64 integer = 0; // Integer, Boolean (0 or 1) and Date (its Julian day)
-    double real = 0;
-    QByteArrayView bytes; // Text and Blob
-
-    // The value as query() gives it, for a reader that wants one.
-    QVariant toVariant() const;
-};
-using RowValues = std::span<const RowValue>;
-
-// A statement prepared and bound, not yet read: what can fail before the first row has
-// failed by now. A list about to be replaced is freed between the two, so the old and new
-// results are never held together, yet a statement that cannot start leaves the old list.
-class Query {
-public:
-    class Source {
-    public:
-        virtual ~Source() = default;
-        virtual ResultSet read() = 0;
-    };
-
-    explicit Query(std::unique_ptr<Source> source);
-    Query(Query&&) noexcept;
-    Query& operator=(Query&&) noexcept;
-    ~Query();
-
-    // Steps through every row into a result; once only.
-    ResultSet read() &&;
-    // A query that is read at once where a result is wanted.
-    operator ResultSet() && { return std::move(*this).read(); }
-
-    // What the query runs, so that a list shown from it can be read again as it comes
-    // (forEachRow), never held whole a second time.
-    const QString& sql() const { return sql_; }
-    const Params& params() const { return params_; }
-
-private:
-    friend class Database;
-    std::unique_ptr<Source> source_;
-    QString sql_;
-    Params params_;
-};
-
-// Where the shop's data lives in server mode: a PostgreSQL server (host[:port], or the
-// folder of its Unix socket), the database, the role, and how the link is encrypted.
-struct ServerAddress {
-    QString server;
-    QString database;
-    QString user;
-    QString sslMode; // empty: none on a local socket, else verify-full with a root certificate, require without
-    QString sslRootCert;
-
-    // "server/database as user", for messages; never the password.
-    QString describe() const;
-};
-
-// The one connection to the encrypted data file, or in server mode to the shop's database. Every value from outside is bound,
-// never pasted into the statement text. Every failure throws DbError with the engine's text.
+// The one connection to the shop's data: the encrypted data file, or in server mode the
+// shop's database. It holds one driver's connection and forwards to it. Every value from
+// outside is bound, never pasted into the statement text. Every failure throws DbError
+// with the engine's text.
 class Database {
 public:
     // Opens an existing file (never creates one) and proves the key with a read. A key of
