@@ -11,6 +11,7 @@
 #include "SalesRecords.h"
 #include "Schema.h"
 #include "SheetFiles.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 #include <xlsxwriter.h>
@@ -65,7 +66,7 @@ int day(const unsigned char* t, int from, int n)
 // its own type: the same header, widths, frozen row, filter and date format.
 qint64 floorExport(const Database& db, const QString& out, const std::function<void(qint64)>& tick = {})
 {
-    sqlite3* h = db.handle();
+    sqlite3* h = db.dataFile().handle();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = SalesQuery::opening().sql().toUtf8();
     if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)

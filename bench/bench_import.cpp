@@ -9,6 +9,7 @@
 #include "ParameterLists.h"
 #include "Schema.h"
 #include "SheetReaders.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -89,7 +90,7 @@ QByteArray insertText(int rows)
 // triggers can abort it) once instead of once a row.
 void bareInserts(Database& db, const ImportPlan& plan, int perStatement)
 {
-    sqlite3* h = db.handle();
+    sqlite3* h = db.dataFile().handle();
     check(h, sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* full = nullptr;
     const QByteArray fullText = insertText(perStatement);
