@@ -15,6 +15,9 @@
 #include "frmjhjl.h"
 #include "frmxsjl.h"
 #include "frmtongji.h"
+#include "frmpandian.h"
+#include "frmtzjl.h"
+#include "frmyujing.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -36,5 +39,13 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
+        {MenuEntry::Stocktaking, [&ctx](QWidget* parent) { OpenStocktaking(ctx, parent); }},
+        {MenuEntry::StockAlerts, [&ctx](QWidget* parent) { OpenStockAlerts(ctx, parent); }},
+        {MenuEntry::Adjustments, [&ctx](QWidget* parent) { OpenAdjustmentRecords(ctx, parent); }},
     };
+}
+
+StatusNote ShopStatusNote(AppContext& ctx)
+{
+    return [&ctx] { return LowStockNote(ctx); };
 }

@@ -32,7 +32,20 @@ const ShopTable shopTables[] = {
      QStringLiteral("XID,xshijian,xNo,xName,xLeibie,xNum,xDanwei,xRukujia,xXiaojia,xLirun").split(u',')},
     {QStringLiteral("jinhuojilu"), QStringLiteral("JID"),
      QStringLiteral("JID,jshijian,jNo,jren,jRukujia,jNum,jBak").split(u',')},
+    {QStringLiteral("pandian"), QStringLiteral("PID"),
+     QStringLiteral("PID,pRiqi,pShijian,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin").split(u',')},
+    {QStringLiteral("pandianhang"), QStringLiteral("PHID"), QStringLiteral("PHID,PID,phNo,phYingyou,phShipan").split(u',')},
+    {QStringLiteral("kucuntiaozheng"), QStringLiteral("TID"),
+     QStringLiteral("TID,tPID,tRiqi,tShijian,tNo,tName,tYingyou,tShipan,tBiandong,tQian,tHou,tChayi,tRukujia,"
+                    "tCaozuoyuan,tYuanyin").split(u',')},
+    {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), QStringLiteral("zNo,zZuidi,zDi").split(u',')},
 };
+
+// Tables whose key is no number the server counts on from.
+bool hasCountedKey(const ShopTable& t)
+{
+    return t.key != u"zNo";
+}
 
 // Rows go several to a statement: one statement each would make a large copy wait on the
 // link (a server) or on preparing it again (a data file). A data file of this engine's
@@ -92,6 +105,8 @@ void copyTable(const Database& from, Database& to, const ShopTable& t)
 void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
 {
     copyTable(file, server, t);
+    if (!hasCountedKey(t))
+        return;
     // New rows' keys follow on from the highest one restored.
     server.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) from %1")
                     .arg(t.name.toLower(), t.key.toLower()));
@@ -127,7 +142,8 @@ QString checkedCopy(const QString& source, const QString& key, const QTemporaryD
 
 void replaceFromFile(Database& server, const QString& file, const QString& key)
 {
-    const Database data = Database::open(file, key);
+    // A backup of an older version gets the tables of this one first (the staged copy only).
+    const Database data = OpenDataFile(file, key);
     ReplaceServerData(server, data);
 }
 

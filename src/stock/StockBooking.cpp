@@ -8,10 +8,6 @@
 
 namespace {
 
-// A server that finds two tills' transactions in each other's way rolls one back; run
-// again, it almost always goes through. A few times, then the operator is told.
-constexpr int bookingAttempts = 4;
-
 using Write = std::function<BookingOutcome(const ResultSet& goods)>;
 
 BookingOutcome bookOnce(Database& db, const QString& goodsNo, const Write& write)
@@ -30,18 +26,11 @@ BookingOutcome bookOnce(Database& db, const QString& goodsNo, const Write& write
 
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const Write& write)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return bookOnce(db, goodsNo, write);
-        } catch (const DbError& e) {
-            if (!e.isRetryable())
-                throw;
-            if (attempt == bookingAttempts)
-                throw DbError(QStringLiteral("其他收银台正在同时为货品 %1 记账, 试了 %2 次仍未成功, 这一笔没有记账。请再试一次。\n%3")
-                                  .arg(goodsNo).arg(bookingAttempts).arg(e.text()),
-                              e.code(), e.extendedCode());
-        }
-    }
+    return RunBooking([&] { return bookOnce(db, goodsNo, write); }, [&](int attempts) {
+        return QStringLiteral("其他收银台正在同时为货品 %1 记账, 试了 %2 次仍未成功, 这一笔没有记账。请再试一次。")
+            .arg(goodsNo)
+            .arg(attempts);
+    });
 }
 
 QString StoredNumber(double value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "ResultSet.h"
 
 #include <QString>
@@ -19,6 +20,28 @@ enum class BookingOutcome { Booked, UnknownGoods, OverStock };
 // failure or deadlock runs the booking again a few times before it is reported.
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo,
                            const std::function<BookingOutcome(const ResultSet& goods)>& write);
+
+// A server that finds two tills' transactions in each other's way rolls one back; run
+// again, it almost always goes through. A few times, then the operator is told.
+constexpr int BookingAttempts = 4;
+
+// Runs once (a booking in its own transaction) and gives its result; a server's
+// serialization failure or deadlock runs it again, up to BookingAttempts times in all, then
+// throws a DbError whose text is refusal(attempts) followed by the engine's.
+template <class Once>
+auto RunBooking(Once once, const std::function<QString(int attempts)>& refusal) -> decltype(once())
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return once();
+        } catch (const DbError& e) {
+            if (!e.isRetryable())
+                throw;
+            if (attempt == BookingAttempts)
+                throw DbError(refusal(BookingAttempts) + u'\n' + e.text(), e.code(), e.extendedCode());
+        }
+    }
+}
 
 // A computed figure as it is stored: its general form, so that 0.1 + 0.2 is kept as 0.3.
 QString StoredNumber(double value);

@@ -21,13 +21,17 @@ inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
 inline const QString PurchaseRecords = QStringLiteral("jhjl");
 inline const QString Statistics = QStringLiteral("yytj");
+inline const QString Stocktaking = QStringLiteral("kcpd");
+inline const QString StockAlerts = QStringLiteral("kcyj");
+inline const QString Adjustments = QStringLiteral("tzjl");
 inline const QString Calculator = QStringLiteral("jsq");
 inline const QString Notepad = QStringLiteral("jsb");
 inline const QString Maker = QStringLiteral("zuozhe");
 inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
-// The six entries enabled for administrators only.
+// The entries enabled for administrators only: the six of the shop's first version, then
+// the stocktaking.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
                                          MenuEntry::NewGoods,         MenuEntry::GoodsUpkeep,
-                                         MenuEntry::ParameterLists};
+                                         MenuEntry::ParameterLists,   MenuEntry::Stocktaking};

@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
@@ -292,6 +293,7 @@ void tst_database::priceContainmentMatchesShownText()
 void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day.
+    TakeBackToVersion2(*db_);
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("PRAGMA user_version = 1"));
     db_.reset();

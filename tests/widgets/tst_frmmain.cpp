@@ -54,7 +54,7 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
              (QStringList{"管理用户(&M)", "修改密码(&C)", "注销用户(&Z)", "-", "数据备份(&B)", "退出程序(&E)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("jczl")),
              (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
-                          "货品参数管理(&C)"}));
+                          "货品参数管理(&C)", "-", "库存盘点(&P)", "库存预警(&W)", "库存调整记录(&T)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
              (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("sygj")), (QStringList{"计算器(&J)", "记事本(&B)"}));
@@ -86,7 +86,7 @@ void tst_frmmain::gating()
             disabled << a->text();
     }
     const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)",
-                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)"};
+                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)", "库存盘点(&P)"};
     QCOMPARE(disabled, admin ? QStringList() : adminOnly);
     QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
     QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), rights);
