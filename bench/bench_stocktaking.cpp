@@ -70,7 +70,7 @@ qint64 bareStart(sqlite3* db)
 {
     bare(db, "BEGIN IMMEDIATE");
     bare(db, "select ID from pandiansuo where ID = 1");
-    bare(db, "insert into pandian (pRiqi, pShijian, pFanwei, pCaozuoyuan, pTiaozheng) values "
+    bare(db, "insert into pandian (pRiqi, pShike, pFanwei, pCaozuoyuan, pTiaozheng) values "
              "(?, ?, ?, ?, (select coalesce(max(TID), 0) from kucuntiaozheng))",
          {QByteArray("2026-12-26"), QByteArray("14:00:00"), QByteArray("全部货品"), QByteArray("admin")});
     const qint64 count = sqlite3_last_insert_rowid(db);

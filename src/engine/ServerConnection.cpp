@@ -51,9 +51,11 @@ QString fieldName(const char* name)
         for (const char* n : {"ID", "caozuoyuan", "mima", "isguanli", "leibie", "danwei", "pinpai", "hNo", "hLeibie",
                               "hName", "hGuige", "hDanwei", "hPinpai", "hNum", "hRukujia", "hBak", "jiecun", "XID",
                               "xshijian", "xNo", "xName", "xLeibie", "xNum", "xDanwei", "xRukujia", "xXiaojia",
-                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak", "PID",
-                              "pRiqi", "pShijian", "pFanwei", "pCaozuoyuan", "pTiaozheng", "pZhuangtai", "pJzRiqi",
-                              "pJzShijian", "pJizhangren", "pYuanyin", "PHID", "phNo", "phYingyou", "phShipan", "TID", "tPID", "tRiqi",
+                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak", "lNo", "lJia",
+                              "PID", "pNo", "pshijian", "pShike", "pXuhao", "pCaozuoyuan", "pFukuan", "pHeji",
+                              "pZhekou", "pYingshou", "pShishou", "pZhaoling", "PHID", "phPID", "phXID", "phNo",
+                              "phName", "phGuige", "phDanjia", "phNum", "phZhekou", "phJine", "zuihou", "pRiqi", "pFanwei", "pTiaozheng", "pZhuangtai", "pJzRiqi", "pJzShijian",
+                              "pJizhangren", "pYuanyin", "phYingyou", "phShipan", "TID", "tPID", "tRiqi",
                               "tShijian", "tNo", "tName", "tYingyou", "tShipan", "tBiandong", "tQian", "tHou",
                               "tChayi", "tRukujia", "tCaozuoyuan", "tYuanyin", "zNo", "zZuidi", "zDi"})
             names.insert(QString::fromLatin1(n).toLower(), QString::fromLatin1(n));

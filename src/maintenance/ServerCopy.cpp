@@ -19,6 +19,7 @@ struct ShopTable {
     QString name;
     QString key;
     QStringList columns; // the key first
+    bool numbered = true; // the key is an identity the server numbers
 };
 
 const ShopTable shopTables[] = {
@@ -32,20 +33,21 @@ const ShopTable shopTables[] = {
      QStringLiteral("XID,xshijian,xNo,xName,xLeibie,xNum,xDanwei,xRukujia,xXiaojia,xLirun").split(u',')},
     {QStringLiteral("jinhuojilu"), QStringLiteral("JID"),
      QStringLiteral("JID,jshijian,jNo,jren,jRukujia,jNum,jBak").split(u',')},
+    {QStringLiteral("lingshoujia"), QStringLiteral("lNo"), {QStringLiteral("lNo"), QStringLiteral("lJia")}, false},
+    {QStringLiteral("xiaopiao"), QStringLiteral("PID"),
+     QStringLiteral("PID,pNo,pshijian,pShike,pXuhao,pCaozuoyuan,pFukuan,pHeji,pZhekou,pYingshou,pShishou,pZhaoling")
+         .split(u',')},
+    // After the tickets and the sales rows its lines point to.
+    {QStringLiteral("xiaopiaohang"), QStringLiteral("PHID"),
+     QStringLiteral("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine").split(u',')},
     {QStringLiteral("pandian"), QStringLiteral("PID"),
-     QStringLiteral("PID,pRiqi,pShijian,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin").split(u',')},
+     QStringLiteral("PID,pRiqi,pShike,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin").split(u',')},
     {QStringLiteral("pandianhang"), QStringLiteral("PHID"), QStringLiteral("PHID,PID,phNo,phYingyou,phShipan").split(u',')},
     {QStringLiteral("kucuntiaozheng"), QStringLiteral("TID"),
      QStringLiteral("TID,tPID,tRiqi,tShijian,tNo,tName,tYingyou,tShipan,tBiandong,tQian,tHou,tChayi,tRukujia,"
                     "tCaozuoyuan,tYuanyin").split(u',')},
-    {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), QStringLiteral("zNo,zZuidi,zDi").split(u',')},
+    {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), QStringLiteral("zNo,zZuidi,zDi").split(u','), false},
 };
-
-// Tables whose key is no number the server counts on from.
-bool hasCountedKey(const ShopTable& t)
-{
-    return t.key != u"zNo";
-}
 
 // Rows go several to a statement: one statement each would make a large copy wait on the
 // link (a server) or on preparing it again (a data file). A data file of this engine's
@@ -105,7 +107,7 @@ void copyTable(const Database& from, Database& to, const ShopTable& t)
 void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
 {
     copyTable(file, server, t);
-    if (!hasCountedKey(t))
+    if (!t.numbered)
         return;
     // New rows' keys follow on from the highest one restored.
     server.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) from %1")
@@ -142,7 +144,7 @@ QString checkedCopy(const QString& source, const QString& key, const QTemporaryD
 
 void replaceFromFile(Database& server, const QString& file, const QString& key)
 {
-    // A backup of an older version gets the tables of this one first (the staged copy only).
+    // A backup of an older version is brought up to this one's tables first (it is our copy).
     const Database data = OpenDataFile(file, key);
     ReplaceServerData(server, data);
 }

@@ -183,7 +183,7 @@ std::optional<qint64> StartCount(Database& db, CountScope scope, const QString& 
 {
     Transaction tx(db);
     lockCounting(db);
-    db.exec(QStringLiteral("insert into pandian (pRiqi, pShijian, pFanwei, pCaozuoyuan, pTiaozheng) values "
+    db.exec(QStringLiteral("insert into pandian (pRiqi, pShike, pFanwei, pCaozuoyuan, pTiaozheng) values "
                            "(?, ?, ?, ?, (select coalesce(max(TID), 0) from kucuntiaozheng))"),
             {now.date(), now.time().toString(timeForm), ScopeText(scope, value), operatorName});
     const qint64 count = db.lastInsertId();
@@ -209,7 +209,7 @@ std::optional<qint64> StartCount(Database& db, CountScope scope, const QString& 
 
 ResultSet OpenCounts(const Database& db)
 {
-    return db.query(QStringLiteral("select PID, pRiqi, pShijian, pFanwei, pCaozuoyuan from pandian "
+    return db.query(QStringLiteral("select PID, pRiqi, pShike, pFanwei, pCaozuoyuan from pandian "
                                    "where pZhuangtai = 0 order by PID desc"));
 }
 
@@ -217,7 +217,7 @@ QString CountCaption(const ResultSet& counts, int r)
 {
     return QStringLiteral("盘点 %1 (%2 %3, %4, %5)")
         .arg(counts.text(r, QStringLiteral("PID")), counts.value(r, QStringLiteral("pRiqi")).toDate().toString(Qt::ISODate),
-             counts.text(r, QStringLiteral("pShijian")), counts.text(r, QStringLiteral("pFanwei")),
+             counts.text(r, QStringLiteral("pShike")), counts.text(r, QStringLiteral("pFanwei")),
              counts.text(r, QStringLiteral("pCaozuoyuan")));
 }
 

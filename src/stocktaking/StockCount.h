@@ -23,7 +23,7 @@ QString ScopeText(CountScope scope, const QString& value);
 std::optional<qint64> StartCount(Database& db, CountScope scope, const QString& value, const QString& operatorName,
                                  const QDateTime& now);
 
-// The counts neither booked nor abandoned, newest first: PID, pRiqi, pShijian, pFanwei, pCaozuoyuan.
+// The counts neither booked nor abandoned, newest first: PID, pRiqi, pShike, pFanwei, pCaozuoyuan.
 ResultSet OpenCounts(const Database& db);
 // "盘点 12 (2026-12-26 14:05, 全部货品, admin)" for record r of OpenCounts.
 QString CountCaption(const ResultSet& counts, int r);

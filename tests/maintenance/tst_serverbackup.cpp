@@ -19,14 +19,19 @@
 
 namespace {
 
-const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
+const QStringList shopTables = {"admin",      "leibie",      "danwei",   "pinpai",      "Huopin",
+                                 "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang",
+                                 "pandian",      "pandianhang", "kucuntiaozheng", "zuidikucun"};
+const QHash<QString, QString> tableKeys = {{"xiaoshoujilu", "XID"}, {"jinhuojilu", "JID"}, {"lingshoujia", "lNo"},
+                                           {"xiaopiao", "PID"},     {"xiaopiaohang", "PHID"}, {"pandian", "PID"},
+                                           {"pandianhang", "PHID"}, {"kucuntiaozheng", "TID"}, {"zuidikucun", "zNo"}};
 
 // Every row of every table of the shop, as the grids show the values, in key order.
 QStringList contents(const Database& db)
 {
     QStringList out;
     for (const QString& table : shopTables) {
-        const QString key = table == u"xiaoshoujilu" ? "XID" : table == u"jinhuojilu" ? "JID" : "ID";
+        const QString key = tableKeys.value(table, QStringLiteral("ID"));
         const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table, key));
         for (int r = 0; r < rs.recordCount(); ++r) {
             QStringList row{table};
@@ -117,6 +122,21 @@ void tst_serverbackup::backupOpensOnASingleComputer()
 {
     ServerMaintenance m;
     m.d.shop.addOperator("xiaowang", "secret", false);
+    // The counter's rows too: a retail price, a ticket whose line is linked to a sales row.
+    m.db().exec("insert into lingshoujia (lNo, lJia) values ('NZ001', 59.9)");
+    m.db().exec("insert into xiaopiao (pNo, pshijian, pShike, pXuhao, pCaozuoyuan, pFukuan, pHeji, pZhekou, pYingshou, "
+                "pShishou, pZhaoling) values ('20260105-0001', '2026-01-05', '10:00:00', 1, 'admin', '现金', 20, 0, 20, "
+                "20, 0)");
+    m.db().exec("insert into xiaopiaohang (phPID, phXID, phNo, phDanjia, phNum, phZhekou, phJine) "
+                "select max(PID), (select min(XID) from xiaoshoujilu), 'NZ001', 20, 1, 0, 20 from xiaopiao");
+    // And the stocktaking's: a minimum, a booked count with its line and adjustment record.
+    m.db().exec("insert into zuidikucun (zNo, zZuidi, zDi) values ('NZ001', 5, 0)");
+    m.db().exec("insert into pandian (pRiqi, pShike, pFanwei, pCaozuoyuan, pZhuangtai, pJzRiqi, pJzShijian, pJizhangren, "
+                "pYuanyin) values ('2026-01-05', '09:00:00', '全部货品', 'admin', 1, '2026-01-05', '18:00:00', 'admin', '盘点')");
+    m.db().exec("insert into pandianhang (PID, phNo, phYingyou, phShipan) select max(PID), 'NZ001', 10, 9 from pandian");
+    m.db().exec("insert into kucuntiaozheng (tPID, tRiqi, tShijian, tNo, tName, tYingyou, tShipan, tBiandong, tQian, tHou, "
+                "tChayi, tRukujia, tCaozuoyuan, tYuanyin) select max(PID), '2026-01-05', '18:00:00', 'NZ001', '衬衫', 10, 9, "
+                "0, 10, 9, -1, 12.5, 'admin', '盘点' from pandian");
     const QString backup = m.path("server.baf");
     m.backUp(backup);
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));

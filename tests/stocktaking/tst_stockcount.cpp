@@ -510,7 +510,7 @@ void tst_stockcount::olderShopGetsTheTables()
 {
     CountShop s;
     SetMinimumStock(s.db(), QStringLiteral("NZ001"), 1);
-    TakeBackToVersion2(s.db());
+    TakeBackBeforeStocktaking(s.db());
     s.shop.ctx.closeDatabase();
     s.shop.ctx.reopenDatabase();
     const QString version = s.db().isServer() ? QStringLiteral("select version from kestrova_schema")
