@@ -8,7 +8,8 @@
 //   low:   LowStockCount on a connection just opened, every goods with a minimum, beside the
 //          same count worked out by comparing each goods with its minimum (the scan the
 //          index spares).
-// Rounds alternate program and floor; each counts every goods, two in three of them off by one.
+// Rounds alternate program and floor, each first in turn; each counts every goods, two in three
+// of them off by one.
 // Usage: bench_stocktaking [goods] [rounds]   (default 1000000 goods, 5 rounds)
 // The file goes to the temporary folder (TMPDIR), so put that on the disk to be measured.
 #include "BenchSupport.h"
@@ -136,22 +137,36 @@ void benchCount(Database& db, int rounds)
 {
     Samples start, startFloor, book, bookFloor, startRatio, bookRatio;
     for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer t;
-        t.start();
-        const qint64 count = *StartCount(db, CountScope::All, {}, QStringLiteral("admin"), Now);
-        const double started = seconds(t);
-        countEverything(db, count);
-        t.start();
-        const CountBooking booked = BookCount(db, count, {QStringLiteral("admin"), QStringLiteral("盘点"), false, Now});
-        const double bookedIn = seconds(t);
-
-        t.start();
-        const qint64 floorCount = bareStart(db.handle());
-        const double startedBare = seconds(t);
-        countEverything(db, floorCount);
-        t.start();
-        bareBook(db.handle(), floorCount);
-        const double bookedBare = seconds(t);
+        double started = 0, bookedIn = 0, startedBare = 0, bookedBare = 0;
+        qint64 adjusted = 0;
+        const auto program = [&] {
+            QElapsedTimer t;
+            t.start();
+            const qint64 count = *StartCount(db, CountScope::All, {}, QStringLiteral("admin"), Now);
+            started = seconds(t);
+            countEverything(db, count);
+            t.start();
+            adjusted = BookCount(db, count, {QStringLiteral("admin"), QStringLiteral("盘点"), false, Now}).adjusted;
+            bookedIn = seconds(t);
+        };
+        const auto floor = [&] {
+            QElapsedTimer t;
+            t.start();
+            const qint64 count = bareStart(db.handle());
+            startedBare = seconds(t);
+            countEverything(db, count);
+            t.start();
+            bareBook(db.handle(), count);
+            bookedBare = seconds(t);
+        };
+        // Either side first in turn, so that neither always follows the other's writes.
+        if (round % 2 == 0) {
+            program();
+            floor();
+        } else {
+            floor();
+            program();
+        }
 
         start.add(started);
         startFloor.add(startedBare);
@@ -160,7 +175,7 @@ void benchCount(Database& db, int rounds)
         startRatio.add(started / startedBare);
         bookRatio.add(bookedIn / bookedBare);
         std::printf("round %d: start %.3f s vs bare %.3f s, book %.3f s vs bare %.3f s (%lld goods adjusted)\n", round + 1,
-                    started, startedBare, bookedIn, bookedBare, booked.adjusted);
+                    started, startedBare, bookedIn, bookedBare, adjusted);
     }
     PrintSeconds("start a count (StartCount)", start);
     PrintSeconds("start, bare statements", startFloor);
@@ -203,7 +218,7 @@ void benchList(Database& db, int rounds)
 void benchLowCount(const QString& path, int rounds)
 {
     Samples index, scan;
-    qint64 low = 0;
+    qint64 low = 0, compared = 0;
     for (int round = 0; round < rounds * 4; ++round) {
         {
             Database db = OpenDataFile(path, Key);
@@ -216,13 +231,15 @@ void benchLowCount(const QString& path, int rounds)
             Database db = OpenDataFile(path, Key);
             QElapsedTimer t;
             t.start();
-            db.query(QStringLiteral("select count(*) from zuidikucun z join Huopin h on h.hNo = z.zNo where h.hNum <= z.zZuidi"));
+            compared = db.query(QStringLiteral("select count(*) from zuidikucun z join Huopin h on h.hNo = z.zNo "
+                                               "where h.hNum <= z.zZuidi")).value(0, 0).toLongLong();
             scan.add(seconds(t) * 1000);
         }
     }
     Database db = OpenDataFile(path, Key);
     const ResultSet plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN select count(*) from zuidikucun where zDi = 1"));
-    std::printf("low-stock count %lld goods; plan: %s\n", low, qPrintable(plan.text(0, QStringLiteral("detail"))));
+    std::printf("low-stock count %lld goods (compared one by one: %lld); plan: %s\n", low, compared,
+                qPrintable(plan.text(0, QStringLiteral("detail"))));
     std::printf("low-stock count at start-up (first statement on a fresh connection): %.3f ms (%.3f – %.3f)\n",
                 index.median(), index.low(), index.high());
     std::printf("the same worked out goods by goods: %.1f ms (%.1f – %.1f)\n", scan.median(), scan.low(), scan.high());
@@ -241,6 +258,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each round as it ends, also into a file
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int goods = args.size() > 0 ? positive(args[0]) : 1000000;
