@@ -3,6 +3,7 @@
 #include "CipherForm.h"
 #include "DbError.h"
 #include "Failure.h"
+#include "FileSync.h"
 #include "NumberFormat.h"
 #include "Transaction.h"
 
@@ -490,6 +491,58 @@ Database openKeyed(const QString& path, const QString& password)
     }
 }
 
+// Said at the start, not at the first booking, which the engine would refuse in English.
+// The engine writes its journal beside the file, so the folder must take new files too.
+void refuseUnwritable(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString advice = QStringLiteral("本程序要在那里记账, 现在什么都存不进去。请检查它的权限 (当前用户须能写入), "
+                                          "或者它是否在只读的介质上 (光盘、写保护的 U 盘); 可以把整个店铺文件夹复制到可写的磁盘上再运行。");
+    if (!MayWrite(path, false))
+        throw FileError(QStringLiteral("数据文件 %1 不能写入。\n%2").arg(QDir::toNativeSeparators(path), advice));
+    if (!MayWrite(folder, true))
+        throw FileError(QStringLiteral("数据文件所在的文件夹 %1 不能写入 (记账时要在那里建立日志文件)。\n%2")
+                            .arg(QDir::toNativeSeparators(folder), advice));
+}
+
+// where: "数据文件 <path>", or the server's data.
+QString newerVersionMessage(const QString& where, int version)
+{
+    return QStringLiteral("%1 由较新版本的 Kestrova 写成 (数据结构版本 %2, 本程序只认识到 %3), "
+                          "请使用新版程序打开。")
+        .arg(where).arg(version).arg(SchemaVersion);
+}
+
+// A version this program can take up to today's: 1 (the first) to SchemaVersion. Anything
+// else was not written by Kestrova (or not whole), and is refused before a thing is changed.
+void refuseUnknownVersion(const QString& where, int version)
+{
+    if (version > SchemaVersion)
+        throw DbError(newerVersionMessage(where, version));
+    if (version < 1)
+        throw DbError(QStringLiteral("%1: 数据结构版本是 %2, 这不是 Kestrova 写下的版本 (只有 1 到 %3); "
+                                     "数据可能被改动过或已损坏, 本程序没有做任何改动。请用一份备份恢复, 或请管理员检查。")
+                          .arg(where)
+                          .arg(version)
+                          .arg(SchemaVersion));
+}
+
+// The server keeps its version as the one row of kestrova_schema.
+int serverVersion(const Database& db)
+{
+    const QString where = QStringLiteral("数据库服务器 %1 上的数据").arg(db.serverName());
+    const ResultSet rs = db.query(QStringLiteral("select count(*), min(version) from kestrova_schema"));
+    const qint64 rows = rs.value(0, 0).toLongLong();
+    if (rows != 1)
+        throw DbError(QStringLiteral("%1: 版本表 kestrova_schema 中有 %2 行, 应当正好一行; "
+                                     "数据可能被改动过或不完整, 本程序没有做任何改动。请用一份备份恢复, 或请管理员检查。")
+                          .arg(where)
+                          .arg(rows));
+    const int version = rs.value(0, 1).toInt();
+    refuseUnknownVersion(where, version);
+    return version;
+}
+
 // Runs once, on the first opening by this program; all or nothing.
 void upgrade(Database& db, int version)
 {
@@ -504,6 +557,19 @@ void upgrade(Database& db, int version)
     tx.commit();
 }
 
+// In any other encoding the server counts a name's length in bytes, so the checks refuse
+// a name of eight Chinese characters, and citext folds only what that encoding knows.
+void refuseUnlessUtf8(const Database& db)
+{
+    const QString encoding = db.query(QStringLiteral("select current_setting('server_encoding')")).value(0, 0).toString();
+    if (encoding == u"UTF8")
+        return;
+    throw DbError(QStringLiteral("数据库服务器 %1 上的数据库编码是 %2, 不是 UTF-8: 中文名称在其中不能正确保存和比较, "
+                                 "本程序不使用它, 也没有做任何改动。请让服务器的管理员建一个 UTF-8 的数据库, 例如:\n"
+                                 "createdb -E UTF8 --locale=C.UTF-8 -T template0 --owner kestrova kestrova")
+                      .arg(db.serverName(), encoding));
+}
+
 bool holdsOurTables(const Database& db)
 {
     return db.query(QStringLiteral("select to_regclass('admin') is not null or to_regclass('kestrova_schema') is not null"))
@@ -514,6 +580,7 @@ bool holdsOurTables(const Database& db)
 // Refuses a database that holds our tables already, as setup refuses an existing data file.
 void createServerSchema(Database& db)
 {
+    refuseUnlessUtf8(db);
     if (holdsOurTables(db))
         throw DbError(QStringLiteral("数据库服务器 %1 上已有本系统的数据表, 不会覆盖。").arg(db.serverName()));
     std::optional<Transaction> tx; // the server's schema changes are transactional: join the caller's
@@ -526,14 +593,6 @@ void createServerSchema(Database& db)
     db.exec(QStringLiteral("insert into kestrova_schema (version) values (?)"), {SchemaVersion});
     if (tx)
         tx->commit();
-}
-
-// where: "数据文件 <path>", or the server's data.
-QString newerVersionMessage(const QString& where, int version)
-{
-    return QStringLiteral("%1 由较新版本的 Kestrova 写成 (数据结构版本 %2, 本程序只认识到 %3), "
-                          "请使用新版程序打开。")
-        .arg(where).arg(version).arg(SchemaVersion);
 }
 
 } // namespace
@@ -562,10 +621,9 @@ Database OpenDataFile(const QString& path, const QString& password)
 {
     Database db = openKeyed(path, password);
     const int version = db.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
-    if (version == 0)
+    if (version == 0) // a new file's
         throw DbError(QStringLiteral("数据文件 %1 中没有本系统的数据表。").arg(path));
-    if (version > SchemaVersion)
-        throw DbError(newerVersionMessage(QStringLiteral("数据文件 ") + path, version));
+    refuseUnknownVersion(QStringLiteral("数据文件 ") + path, version);
     if (version < SchemaVersion)
         upgrade(db, version);
     RegisterFunctions(db);
@@ -575,12 +633,11 @@ Database OpenDataFile(const QString& path, const QString& password)
 Database OpenServer(const ServerAddress& address, const QString& password)
 {
     Database db = Database::connect(address, password);
+    refuseUnlessUtf8(db);
     if (!db.query(QStringLiteral("select to_regclass('kestrova_schema') is not null")).value(0, 0).toBool())
         throw DbError(QStringLiteral("数据库服务器 %1 上没有本系统的数据表。请先用 kestrova-setup --server 建立。")
                           .arg(db.serverName()));
-    const int version = db.query(QStringLiteral("select version from kestrova_schema")).value(0, 0).toInt();
-    if (version > SchemaVersion)
-        throw DbError(newerVersionMessage(QStringLiteral("数据库服务器 %1 上的数据").arg(db.serverName()), version));
+    const int version = serverVersion(db);
     if (version < SchemaVersion)
         upgrade(db, version);
     return db;
@@ -593,5 +650,6 @@ Database OpenShop(const Settings& settings, const QString& folder)
     const QString path = QDir(folder).filePath(Settings::dataFileName());
     if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
+    refuseUnwritable(path);
     return OpenDataFile(path, settings.databasePassword);
 }

@@ -169,6 +169,9 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
     const QString made = stage.filePath(QStringLiteral("backup.baf"));
     {
         Database file = Database::create(made, key);
+        // The shop's data, like a single computer's backups: its owner's alone.
+        if (!QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner))
+            throw FileError(QStringLiteral("无法设定文件 %1 的权限").arg(QDir::toNativeSeparators(made)));
         // Every row lands in the two indexes of its table at a place of its own; with the
         // engine's small default cache each such page is decrypted and encrypted again
         // many times over (a million sales: three times as long).
@@ -209,6 +212,9 @@ RestoreResult RestoreServer(Database& server, const QString& source, const QStri
         return {false, problem};
     BackUpServer(server, key, kept);
     Transaction tx(server);
+    // Its kept copy made, the restore waits its turn behind the other tills' work, however
+    // long that is (a stopped till's is ended by the server).
+    server.exec(QStringLiteral("set local lock_timeout = 0"));
     replaceFromFile(server, copy, key);
     tx.commit();
     return {true, {}};

@@ -25,20 +25,30 @@ BookingOutcome BookOnGoods(Database& db, const QString& goodsNo,
 // again, it almost always goes through. A few times, then the operator is told.
 constexpr int BookingAttempts = 4;
 
+// What a booking tells the operator when other tills are in its way: busy when another
+// till holds the rows and has not let go within the wait (it may be stopped inside its
+// booking: waiting again would only keep this one waiting), retried when the server rolled it
+// back every time it was run. The engine's text follows either.
+struct BookingRefusals {
+    std::function<QString()> busy;
+    std::function<QString(int attempts)> retried;
+};
+
 // Runs once (a booking in its own transaction) and gives its result; a server's
-// serialization failure or deadlock runs it again, up to BookingAttempts times in all, then
-// throws a DbError whose text is refusal(attempts) followed by the engine's.
+// serialization failure or deadlock runs it again, up to BookingAttempts times in all.
 template <class Once>
-auto RunBooking(Once once, const std::function<QString(int attempts)>& refusal) -> decltype(once())
+auto RunBooking(Once once, const BookingRefusals& refusals) -> decltype(once())
 {
     for (int attempt = 1;; ++attempt) {
         try {
             return once();
         } catch (const DbError& e) {
+            if (e.isBusy() && !e.isRetryable())
+                throw DbError(refusals.busy() + u'\n' + e.text(), e.code(), e.extendedCode());
             if (!e.isRetryable())
                 throw;
             if (attempt == BookingAttempts)
-                throw DbError(refusal(BookingAttempts) + u'\n' + e.text(), e.code(), e.extendedCode());
+                throw DbError(refusals.retried(BookingAttempts) + u'\n' + e.text(), e.code(), e.extendedCode());
         }
     }
 }

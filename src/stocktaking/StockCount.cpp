@@ -273,11 +273,13 @@ QStringList MovedGoods(const Database& db, qint64 count, bool uncountedAsZero, i
 
 CountBooking BookCount(Database& db, qint64 count, const BookingRequest& request)
 {
-    return RunBooking([&] { return bookOnce(db, count, request); }, [&](int attempts) {
-        return QStringLiteral("其他收银台正在同时记账, 盘点 %1 试了 %2 次仍未成功记账, 什么都没有改动。请再试一次。")
-            .arg(count)
-            .arg(attempts);
-    });
+    return RunBooking([&] { return bookOnce(db, count, request); },
+                      {[&] { return QStringLiteral("其他收银台正在为这些货品记账, 请稍后再试。盘点 %1 没有记账, 什么都没有改动。").arg(count); },
+                       [&](int attempts) {
+                           return QStringLiteral("其他收银台正在同时记账, 盘点 %1 试了 %2 次仍未成功记账, 什么都没有改动。请再试一次。")
+                               .arg(count)
+                               .arg(attempts);
+                       }});
 }
 
 bool AbandonCount(Database& db, qint64 count)

@@ -146,6 +146,7 @@ void tst_serverbackup::backupOpensOnASingleComputer()
     QVERIFY(contents(file).size() > 10);
     QCOMPARE(QDir(m.elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"server.baf"});
+    QCOMPARE(QFile::permissions(backup), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 void tst_serverbackup::restoreReplacesTheServersData()
@@ -160,6 +161,7 @@ void tst_serverbackup::restoreReplacesTheServersData()
     QCOMPARE(OperatorNames(m.db()), (QStringList{"boss", "xiaoli"}));
     // The server's previous data, kept as a backup, brings it back the same way.
     QCOMPARE(contents(OpenDataFile(m.kept(), single.key())), before);
+    QCOMPARE(QFile::permissions(m.kept()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     m.restore(m.kept());
     QCOMPARE(contents(m.db()), before);
     // New rows take keys after the restored ones.

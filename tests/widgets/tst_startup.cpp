@@ -6,7 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 // Start-up: every failure is one "Kestrova" box with the reason, and no sign-in follows.
 class tst_startup : public QObject {
@@ -42,11 +47,52 @@ Outcome start(AppContext& ctx, const QString& folder, bool signIn = true)
     return out;
 }
 
+// The shop's files as an ordinary user of the computer finds them: an administrator of the
+// system (root, as in CI) writes whatever the modes say, so while one lives the test acts as
+// the user nobody, who then owns the shop's folder and files.
+class ShopUser {
+public:
+    explicit ShopUser(const QString& folder)
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() != 0)
+            return;
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            QVERIFY(::chown(QFile::encodeName(dir.filePath(name)).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody, nobody) == 0);
+        QVERIFY(::seteuid(nobody) == 0);
+        acting_ = true;
+#else
+        Q_UNUSED(folder);
+#endif
+    }
+    ShopUser(const ShopUser&) = delete;
+    ShopUser& operator=(const ShopUser&) = delete;
+    ~ShopUser()
+    {
+#ifdef Q_OS_UNIX
+        if (acting_ && ::seteuid(0) != 0)
+            qFatal("cannot act as root again");
+#endif
+    }
+
+private:
+    static constexpr unsigned nobody = 65534;
+    bool acting_ = false;
+};
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -61,9 +107,16 @@ void tst_startup::failures_data()
     QTest::newRow("damaged data file") << "damaged data file" << "同一套安装";
     QTest::newRow("empty database") << "empty database" << "没有本系统的数据表";
     QTest::newRow("newer schema") << "newer schema" << "较新版本";
+    QTest::newRow("far newer schema") << "far newer schema" << "较新版本";
+    QTest::newRow("negative schema version") << "negative schema version" << "不是 Kestrova 写下的版本";
+    QTest::newRow("most negative schema version") << "most negative schema version" << "不是 Kestrova 写下的版本";
     QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
     QTest::newRow("settings without password") << "settings without password" << "没有数据库密码";
     QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件";
+#ifdef Q_OS_UNIX
+    QTest::newRow("read-only data file") << "read-only data file" << "数据文件 " + QDir::tempPath();
+    QTest::newRow("read-only folder") << "read-only folder" << "所在的文件夹 " + QDir::tempPath();
+#endif
 }
 
 void tst_startup::failures()
@@ -93,10 +146,15 @@ void tst_startup::failures()
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
         Database::create(dir.filePath(Settings::dataFileName()), password);
     }
-    if (fault == u"newer schema") {
+    const QHash<QString, qint64> versions = {{QStringLiteral("newer schema"), SchemaVersion + 1},
+                                             {QStringLiteral("far newer schema"), 2147483647},
+                                             {QStringLiteral("negative schema version"), -1},
+                                             {QStringLiteral("most negative schema version"), -2147483647 - 1}};
+    if (versions.contains(fault)) {
         Database db = Database::open(dir.filePath(Settings::dataFileName()), password);
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion + 1));
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(versions[fault]));
     }
+    const QByteArray dataBefore = fileBytes(dir.filePath(Settings::dataFileName()));
     if (fault == u"no settings file")
         QVERIFY(QFile::remove(ini));
     if (fault == u"settings without password")
@@ -106,19 +164,33 @@ void tst_startup::failures()
         QVERIFY(dir.mkdir(Settings::fileName()));
     }
 
+    const QString dataFile = dir.filePath(Settings::dataFileName());
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (fault == u"read-only data file")
+        QVERIFY(QFile::setPermissions(dataFile, readOnly));
+    const auto folderAsItWas = QFile::permissions(shop.folder());
+    if (fault == u"read-only folder")
+        QVERIFY(QFile::setPermissions(shop.folder(), readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+
     AppContext ctx;
     ctx.dialogs = &shop.dialogs;
     ctx.launcher = &shop.launcher;
-    const Outcome out = start(ctx, shop.folder());
+    Outcome out;
+    {
+        const ShopUser user(shop.folder());
+        out = start(ctx, shop.folder());
+    }
+    QFile::setPermissions(shop.folder(), folderAsItWas);
     QCOMPARE(out.result, StartupOutcome::Failed);
     QVERIFY(out.steps.isEmpty());
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const auto& box = shop.dialogs.shown.first();
     QCOMPARE(box.title, QStringLiteral("Kestrova"));
-    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(box.icon, MessageIcon::Exclamation);
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(!box.text.contains(password));
+    QVERIFY(fileBytes(dir.filePath(Settings::dataFileName())) == dataBefore); // a refused start changes nothing
     // The engine's own English, whatever its version says, comes after a sentence that
     // tells the shop what to check.
     if (reason == u"同一套安装")
