@@ -18,6 +18,8 @@
 #include "frmpandian.h"
 #include "frmtzjl.h"
 #include "frmyujing.h"
+#include "frmshouyin.h"
+#include "frmxiaopiao.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -42,6 +44,8 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::Stocktaking, [&ctx](QWidget* parent) { OpenStocktaking(ctx, parent); }},
         {MenuEntry::StockAlerts, [&ctx](QWidget* parent) { OpenStockAlerts(ctx, parent); }},
         {MenuEntry::Adjustments, [&ctx](QWidget* parent) { OpenAdjustmentRecords(ctx, parent); }},
+        {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
+        {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
     };
 }
 

@@ -26,11 +26,16 @@ BookingOutcome bookOnce(Database& db, const QString& goodsNo, const Write& write
 
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const Write& write)
 {
-    return RunBooking([&] { return bookOnce(db, goodsNo, write); },
-                      {[&] { return QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。").arg(goodsNo); },
+    return RunAgainOnConflict(goodsNo, [&] { return bookOnce(db, goodsNo, write); });
+}
+
+BookingOutcome RunAgainOnConflict(const QString& goodsNos, const std::function<BookingOutcome()>& attempt)
+{
+    return RunBooking(attempt,
+                      {[&] { return QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。").arg(goodsNos); },
                        [&](int attempts) {
                            return QStringLiteral("其他收银台正在同时为货品 %1 记账, 试了 %2 次仍未成功, 这一笔没有记账。请再试一次。")
-                               .arg(goodsNo)
+                               .arg(goodsNos)
                                .arg(attempts);
                        }});
 }
