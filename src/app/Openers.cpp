@@ -20,6 +20,8 @@
 #include "frmyujing.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
+#include "frmbiaoqian.h"
+#include "frmdianpu.h"
 
 WindowOpeners ShopWindows(AppContext& ctx)
 {
@@ -46,6 +48,8 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::Adjustments, [&ctx](QWidget* parent) { OpenAdjustmentRecords(ctx, parent); }},
         {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
         {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
+        {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
 }
 

@@ -40,6 +40,8 @@ const ShopTable shopTables[] = {
     // After the tickets and the sales rows its lines point to.
     {QStringLiteral("xiaopiaohang"), QStringLiteral("PHID"),
      QStringLiteral("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine").split(u',')},
+    {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"),
+     QStringLiteral("ID,dMingcheng,dDizhi,dDianhua,dYejiao").split(u','), false},
     {QStringLiteral("pandian"), QStringLiteral("PID"),
      QStringLiteral("PID,pRiqi,pShike,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin").split(u',')},
     {QStringLiteral("pandianhang"), QStringLiteral("PHID"), QStringLiteral("PHID,PID,phNo,phYingyou,phShipan").split(u',')},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -50,6 +51,10 @@ public:
     // file leaves its name as the printer's output file name. Unless told otherwise, the
     // operator cancels.
     virtual bool print(QWidget* parent, QPrinter& printer);
+    // Qt's print preview of a document that paint draws onto the printer it is given; true
+    // when the operator chose to print it from there. Unless told otherwise, the operator
+    // closes it.
+    virtual bool preview(QWidget* parent, const QString& title, const std::function<void(QPrinter&)>& paint);
 };
 
 // The real boxes and dialogs.
@@ -60,6 +65,7 @@ public:
     QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
     QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
     bool print(QWidget* parent, QPrinter& printer) override;
+    bool preview(QWidget* parent, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 };
 
 // The usual forms: a notice with the exclamation icon and OK, a Yes/No question, and an

@@ -10,12 +10,14 @@ inline const QString UserAdmin = QStringLiteral("glyh");
 inline const QString PasswordChange = QStringLiteral("xgmm");
 inline const QString SwitchUser = QStringLiteral("zx");
 inline const QString Backup = QStringLiteral("sjbf");
+inline const QString ShopDetails = QStringLiteral("dpxx");
 inline const QString Quit = QStringLiteral("tccx");
 inline const QString PurchaseReceipt = QStringLiteral("jhd");
 inline const QString NewGoods = QStringLiteral("tjzl");
 inline const QString GoodsQuery = QStringLiteral("hpcx");
 inline const QString GoodsUpkeep = QStringLiteral("xgzl");
 inline const QString ParameterLists = QStringLiteral("hpcs");
+inline const QString GoodsLabels = QStringLiteral("dybq");
 inline const QString Sales = QStringLiteral("xsjs");
 inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
@@ -32,8 +34,8 @@ inline const QString Maker = QStringLiteral("zuozhe");
 inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
-// The entries enabled for administrators only: the six of the shop's first version, then
-// the stocktaking.
-inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
-                                         MenuEntry::NewGoods,         MenuEntry::GoodsUpkeep,
-                                         MenuEntry::ParameterLists,   MenuEntry::Stocktaking};
+// The entries enabled for administrators only: the six of the shop's first program, the
+// shop's details and the stocktaking.
+inline const QStringList AdminEntries = {MenuEntry::UserAdmin,      MenuEntry::PasswordChange, MenuEntry::Backup,
+                                         MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,    MenuEntry::ParameterLists,
+                                         MenuEntry::ShopDetails,    MenuEntry::Stocktaking};

@@ -21,7 +21,8 @@ namespace {
 
 const QStringList shopTables = {"admin",      "leibie",      "danwei",   "pinpai",      "Huopin",
                                  "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang",
-                                 "pandian",      "pandianhang", "kucuntiaozheng", "zuidikucun"};
+                                 "pandian",      "pandianhang", "kucuntiaozheng", "zuidikucun",
+                                 "dianpuxinxi"};
 const QHash<QString, QString> tableKeys = {{"xiaoshoujilu", "XID"}, {"jinhuojilu", "JID"}, {"lingshoujia", "lNo"},
                                            {"xiaopiao", "PID"},     {"xiaopiaohang", "PHID"}, {"pandian", "PID"},
                                            {"pandianhang", "PHID"}, {"kucuntiaozheng", "TID"}, {"zuidikucun", "zNo"}};

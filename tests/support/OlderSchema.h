@@ -12,12 +12,12 @@ inline void TakeBackBeforeStocktaking(Database& db)
     if (db.isServer()) {
         db.exec(QStringLiteral("drop table %1 cascade").arg(tables));
         db.exec(QStringLiteral("drop function zuidikucun_follow() cascade"));
-        db.exec(QStringLiteral("update kestrova_schema set version = 3"));
+        db.exec(QStringLiteral("update kestrova_schema set version = 4"));
         return;
     }
     for (const char* trigger : {"Huopin_zuidi_insert", "Huopin_zuidi_update", "Huopin_zuidi_delete"})
         db.exec(QStringLiteral("DROP TRIGGER %1").arg(QString::fromLatin1(trigger)));
     for (const QString& table : tables.split(QStringLiteral(", ")))
         db.exec(QStringLiteral("DROP TABLE ") + table);
-    db.exec(QStringLiteral("PRAGMA user_version = 3"));
+    db.exec(QStringLiteral("PRAGMA user_version = 4"));
 }
