@@ -17,8 +17,9 @@ QString BackupKey(const Settings& settings);
 
 // Writes the server's data, read in one repeatable-read snapshot, into a new data file
 // keyed with key, checks it, and only then renames it to target; until then target is
-// left as it was. Throws DbError or FileError.
-void BackUpServer(Database& server, const QString& key, const QString& target);
+// left as it was; way as for a data file's backup. Gives the name the backup took.
+// Throws DbError or FileError.
+QString BackUpServer(Database& server, const QString& key, const QString& target, const BackupWay& way = {});
 
 // Replaces every row of the shop's tables on the server with those of file (an open data
 // file), identities following on from the highest key. Runs inside the caller's

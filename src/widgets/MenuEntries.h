@@ -10,6 +10,7 @@ inline const QString UserAdmin = QStringLiteral("glyh");
 inline const QString PasswordChange = QStringLiteral("xgmm");
 inline const QString SwitchUser = QStringLiteral("zx");
 inline const QString Backup = QStringLiteral("sjbf");
+inline const QString AutoBackup = QStringLiteral("zdbf");
 inline const QString Quit = QStringLiteral("tccx");
 inline const QString PurchaseReceipt = QStringLiteral("jhd");
 inline const QString NewGoods = QStringLiteral("tjzl");
@@ -27,7 +28,7 @@ inline const QString Maker = QStringLiteral("zuozhe");
 inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
-// The six entries enabled for administrators only.
+// The entries enabled for administrators only: the shop's six, and the automatic backups.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
-                                         MenuEntry::NewGoods,         MenuEntry::GoodsUpkeep,
+                                         MenuEntry::AutoBackup,       MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,
                                          MenuEntry::ParameterLists};
