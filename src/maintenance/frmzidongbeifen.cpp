@@ -81,6 +81,7 @@ frmzidongbeifen::frmzidongbeifen(AppContext& ctx, AutoBackups& backups, QWidget*
     dailyLine->addWidget(cmbshike);
     dailyLine->addStretch();
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("备份到文件夹:"), folderLine);
     form->addRow(QStringLiteral("何时备份:"), chkguanbi);
     form->addRow(QString(), dailyLine);
