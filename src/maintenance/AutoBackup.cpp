@@ -191,7 +191,7 @@ QString AutoBackupNote(const AutoBackupOutcome& outcome)
 {
     if (outcome.done)
         return QStringLiteral("自动备份已完成: %1, %2, %3")
-            .arg(timeText(outcome.when), sizeText(outcome.size), QDir::toNativeSeparators(outcome.place));
+            .arg(timeText(outcome.when), sizeText(outcome.size), QFileInfo(outcome.place).fileName());
     // One line: the reason's first line is enough beside the counter.
     return QStringLiteral("自动备份没有完成 (%1), 下次再试: %2")
         .arg(timeText(outcome.when), outcome.skipped.section(u'\n', 0, 0) + u' ' + outcome.skipped.section(u'\n', 1).simplified());

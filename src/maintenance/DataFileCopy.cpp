@@ -274,6 +274,20 @@ void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, 
         writeFailure(temp);
 }
 
+// Copies the data file db has open, as it lies on disk, into the staging file.
+void copyFromEngine(const Database& db, Staging& staging)
+{
+    QTemporaryFile& temp = staging.file();
+    db.readFileBytes([&](const char* data, qint64 n) {
+        errno = 0;
+        if (temp.write(data, n) != n)
+            writeFailure(temp);
+    });
+    errno = 0;
+    if (!temp.flush())
+        writeFailure(temp);
+}
+
 // Puts the staging file on disk and closes it. (Checking the copy while it goes to disk was
 // tried: the check then ran half as fast again, slower in all than one after the other.)
 void putOnDisk(Staging& staging)
@@ -514,12 +528,11 @@ QString BackUpDataFile(Database& db, const QString& dataFile, const QString& key
         // removed at the next start as any other.
         Staging moment(dataFile);
         {
-            // Opened before the lock and closed after it: on POSIX systems closing any handle
-            // of a file drops every lock this process holds on it, the engine's own included.
-            QFile from;
-            openForReading(from, dataFile);
+            // Read through the engine's own handle: this program's other connections may be
+            // booking meanwhile (the backup may run on a thread of its own), and closing any
+            // other handle of the file would drop their locks (POSIX).
             const ReadTransaction oneMoment(db); // no other program commits during the copy
-            copyInto(from, dataFile, moment, from.size());
+            copyFromEngine(db, moment);
         }
         reached("copied beside the data file");
         QFile from;

@@ -115,11 +115,13 @@ void frmmain::buildPicture()
     // What the automatic backups have to say, unobtrusively, at the end of the date line.
     lblbeifen = NamedLabel(Picture1, "lblbeifen", {}, song, 9);
     lblbeifen->setStyleSheet(QStringLiteral("color: rgb(96, 96, 96);"));
+    lblbeifen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long note never widens the window
+    lblbeifen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* dateLine = new QHBoxLayout;
     dateLine->addWidget(Label1);
     dateLine->addWidget(lbltime);
-    dateLine->addStretch();
-    dateLine->addWidget(lblbeifen);
+    dateLine->addSpacing(24);
+    dateLine->addWidget(lblbeifen, 1);
     auto* userLine = new QHBoxLayout;
     for (QLabel* l : {Label2, Label5, lblxianshi, Label6, lblquanxian})
         userLine->addWidget(l);
@@ -164,6 +166,7 @@ void frmmain::RefreshOperatorDisplay()
 void frmmain::showNote(const QString& text)
 {
     lblbeifen->setText(text);
+    lblbeifen->setToolTip(text);
 }
 
 QString frmmain::clockText(const QDate& day)
