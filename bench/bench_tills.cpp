@@ -55,7 +55,6 @@ void onPostgres(const QString& sql)
 // A fresh shop database on the server with goods P0000001 … and sales of them.
 void makeShop(const QString& name, int goods, int sales)
 {
-    onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(name));
     onPostgres(QStringLiteral("create database %1").arg(name));
     QTemporaryDir dir;
     CreateServerInstallation(dir.path(), BenchServerAddress(name), BenchServerPassword(), QStringLiteral("admin"), QStringLiteral("pw"), false);
@@ -144,64 +143,137 @@ private:
 
 constexpr int tillGoods = 20; // the tills sell from the same few goods, so they meet on their rows
 
-void oursTill(const QString& database, int till, int bookings)
+// What a till's thread saw go wrong: counted and the first reason kept, so that a failed
+// booking is reported instead of ending the run.
+struct Failures {
+    int count = 0;
+    QString first;
+    void add(const QString& why)
+    {
+        if (count++ == 0)
+            first = why;
+    }
+};
+
+// Each booking of a thread on its own, so one failure costs one booking, not the thread.
+void tillBookings(int bookings, Failures& failures, const std::function<void(int)>& book)
 {
-    Database db = OpenServer(BenchServerAddress(database), BenchServerPassword());
-    const QDate day(2026, 3, 15);
     for (int i = 0; i < bookings; ++i) {
-        const QString no = goodsNo(till * 7 + i, tillGoods);
-        if (i % 2)
-            BookPurchase(db, {day, no, QStringLiteral("admin"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("补货")});
-        else
-            BookSale(db, {day, no, QStringLiteral("衬衫"), QStringLiteral("男装"), QStringLiteral("件"), QStringLiteral("10"),
-                          QStringLiteral("15"), QStringLiteral("1")});
+        try {
+            book(i);
+        } catch (const DbError& e) {
+            failures.add(e.text());
+        }
     }
 }
 
-void bareTill(const QString& database, int till, int bookings)
+void oursTill(const QString& database, int till, int bookings, Failures& failures)
 {
-    BareTill bare(database);
-    for (int i = 0; i < bookings; ++i) {
-        const QByteArray no = goodsNo(till * 7 + i, tillGoods).toUtf8();
-        if (i % 2)
-            bare.buy(no);
-        else
-            bare.sell(no);
+    try {
+        Database db = OpenServer(BenchServerAddress(database), BenchServerPassword());
+        const QDate day(2026, 3, 15);
+        tillBookings(bookings, failures, [&](int i) {
+            const QString no = goodsNo(till * 7 + i, tillGoods);
+            if (i % 2)
+                BookPurchase(db, {day, no, QStringLiteral("admin"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("补货")});
+            else
+                BookSale(db, {day, no, QStringLiteral("衬衫"), QStringLiteral("男装"), QStringLiteral("件"), QStringLiteral("10"),
+                              QStringLiteral("15"), QStringLiteral("1")});
+        });
+    } catch (const DbError& e) {
+        failures.add(e.text());
+    }
+}
+
+void bareTill(const QString& database, int till, int bookings, Failures& failures)
+{
+    try {
+        BareTill bare(database);
+        tillBookings(bookings, failures, [&](int i) {
+            const QByteArray no = goodsNo(till * 7 + i, tillGoods).toUtf8();
+            if (i % 2)
+                bare.buy(no);
+            else
+                bare.sell(no);
+        });
+    } catch (const DbError& e) {
+        failures.add(e.text());
     }
 }
 
 // Bookings a second of tills booking at once; connecting is outside the timing only in so
 // far as it is a small part of the bookings' time.
-double throughput(const QString& database, int tills, int bookings, bool ours)
+double throughput(const QString& database, int tills, int bookings, bool ours, Failures& failures)
 {
     std::vector<std::thread> threads;
+    std::vector<Failures> perTill(size_t(tills), Failures{});
     const double s = SecondsOf([&] {
         for (int t = 0; t < tills; ++t)
-            threads.emplace_back(ours ? oursTill : bareTill, database, t, bookings);
+            threads.emplace_back(ours ? oursTill : bareTill, database, t, bookings, std::ref(perTill[size_t(t)]));
         for (std::thread& thread : threads)
             thread.join();
     });
+    for (const Failures& f : perTill)
+        if (f.count > 0) {
+            if (failures.count == 0)
+                failures.first = f.first;
+            failures.count += f.count;
+        }
     return tills * bookings / s;
+}
+
+// A database of this run's own, dropped however the run ends, so that two runs at once never
+// share or drop each other's.
+class BenchDatabase {
+public:
+    explicit BenchDatabase(const QString& purpose)
+        : name_(QStringLiteral("kestrova_bench_%1_%2").arg(purpose).arg(QCoreApplication::applicationPid()))
+    {
+    }
+    ~BenchDatabase()
+    {
+        try {
+            onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(name_));
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "database %s left on the server: %s\n", qPrintable(name_), qPrintable(e.text()));
+        }
+    }
+    BenchDatabase(const BenchDatabase&) = delete;
+    BenchDatabase& operator=(const BenchDatabase&) = delete;
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+void reportFailures(const char* side, const Failures& f)
+{
+    if (f.count > 0)
+        std::printf("  %s: %d bookings failed; the first: %s\n", side, f.count, qPrintable(f.first));
 }
 
 void tillsAtOnce(int rounds)
 {
-    const QString name = QStringLiteral("kestrova_bench_tills");
+    const BenchDatabase shop(QStringLiteral("tills"));
+    const QString& name = shop.name();
     makeShop(name, tillGoods, 0);
     constexpr int bookings = 400;
     for (int tills : {1, 2, 4}) {
         std::vector<double> ours, bare;
+        Failures oursFailed, bareFailed;
         for (int round = 0; round < rounds; ++round) {
             const bool oursFirst = round % 2 == 0;
             for (int side = 0; side < 2; ++side) {
                 const bool isOurs = (side == 0) == oursFirst;
-                (isOurs ? ours : bare).push_back(throughput(name, tills, bookings, isOurs));
+                (isOurs ? ours : bare)
+                    .push_back(throughput(name, tills, bookings, isOurs, isOurs ? oursFailed : bareFailed));
             }
         }
         printPair(QStringLiteral("%1 till(s) booking at once, %2 bookings each (bookings a second)").arg(tills).arg(bookings),
                   ours, bare, "bare libpq", "/s");
+        reportFailures("ours", oursFailed);
+        reportFailures("bare libpq", bareFailed);
     }
-    onPostgres(QStringLiteral("drop database %1 with (force)").arg(name));
 }
 
 // Runs one of the server's own tools; the role's password goes in its environment, never
@@ -220,7 +292,8 @@ void runTool(const QString& tool, const QStringList& args)
 
 void backupAndRestore(int sales, int rounds)
 {
-    const QString name = QStringLiteral("kestrova_bench_backup");
+    const BenchDatabase shop(QStringLiteral("backup"));
+    const QString& name = shop.name();
     const double made = SecondsOf([&] { makeShop(name, 1000, sales); });
     std::printf("a shop of 1000 goods and %d sales on the server in %.1f s\n\n", sales, made);
     QTemporaryDir dir;
@@ -258,8 +331,6 @@ void backupAndRestore(int sales, int rounds)
     }
     printPair(QStringLiteral("restore of %1 sales, ours with its check and the kept copy (s)").arg(sales), oursRestore,
               restored, "pg_restore --clean -1", "s");
-    db = Database::connect(BenchServerAddress(QStringLiteral("postgres")), BenchServerPassword());
-    db.exec(QStringLiteral("drop database %1 with (force)").arg(name));
 }
 
 } // namespace

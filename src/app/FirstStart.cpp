@@ -28,7 +28,7 @@ bool SetUpShopIfNew(AppContext& ctx, QWidget* parent)
 ShopStart FindOrMakeShop(AppContext& ctx, const QString& programFolder)
 {
     bool ready = false;
-    const bool ran = Guarded(*ctx.dialogs, nullptr, [&] {
+    const bool ran = GuardedStartup(*ctx.dialogs, [&] {
         ctx.folder = PrepareShopFolder(programFolder);
         ready = SetUpShopIfNew(ctx);
     });

@@ -6,9 +6,9 @@
 #include <QString>
 
 // The data file's schema version (PRAGMA user_version).
-constexpr int SchemaVersion = 2; // 2: purchases indexed by day
+constexpr int SchemaVersion = 3; // 2: purchases indexed by day; 3: the counter's retail prices and tickets
 
-// Writes the seven tables into a new, empty data file, or into an empty database on a server
+// Writes the shop's tables into a new, empty data file, or into an empty database on a server
 // (refused when it holds our tables already).
 void CreateSchema(Database& db);
 

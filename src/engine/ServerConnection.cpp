@@ -51,7 +51,10 @@ QString fieldName(const char* name)
         for (const char* n : {"ID", "caozuoyuan", "mima", "isguanli", "leibie", "danwei", "pinpai", "hNo", "hLeibie",
                               "hName", "hGuige", "hDanwei", "hPinpai", "hNum", "hRukujia", "hBak", "jiecun", "XID",
                               "xshijian", "xNo", "xName", "xLeibie", "xNum", "xDanwei", "xRukujia", "xXiaojia",
-                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak"})
+                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak", "lNo", "lJia",
+                              "PID", "pNo", "pshijian", "pShike", "pXuhao", "pCaozuoyuan", "pFukuan", "pHeji",
+                              "pZhekou", "pYingshou", "pShishou", "pZhaoling", "PHID", "phPID", "phXID", "phNo",
+                              "phName", "phGuige", "phDanjia", "phNum", "phZhekou", "phJine", "zuihou"})
             names.insert(QString::fromLatin1(n).toLower(), QString::fromLatin1(n));
         return names;
     }();
@@ -218,16 +221,89 @@ QString hostOf(const QString& server, QString* port)
     return server;
 }
 
+bool isLocalSocket(const QString& host)
+{
+    return host.startsWith(u'/');
+}
+
 // No encryption on a local socket (it never leaves the machine); over the network the
-// server's certificate is checked when a root certificate is given, else the link is at
-// least encrypted.
+// server's certificate is checked against the root certificate given. Without one a till
+// cannot tell the shop's server from any other that answers, and would hand it the role's
+// password: refused, unless the settings name a mode on purpose.
 QString sslModeOf(const ServerAddress& a, const QString& host)
 {
     if (!a.sslMode.isEmpty())
         return a.sslMode;
-    if (host.startsWith(u'/'))
+    if (isLocalSocket(host))
         return QStringLiteral("disable");
-    return a.sslRootCert.isEmpty() ? QStringLiteral("require") : QStringLiteral("verify-full");
+    if (a.sslRootCert.isEmpty())
+        throw DbError(QStringLiteral("不连接数据库服务器 %1: 它经网络连接, 而设置文件 kestrova.ini 中没有 databaseSslRootCert "
+                                     "(签发服务器证书的根证书), 本程序无法确认对方就是本店的服务器, 不会把密码发给它。"
+                                     "请在 kestrova.ini 中写上 databaseSslRootCert=根证书文件; 确实不核对证书时 "
+                                     "(只在可信的店内网络中), 请写明 databaseSslMode=require。")
+                          .arg(a.describe()));
+    return QStringLiteral("verify-full");
+}
+
+// Over TLS the password goes only into SCRAM bound to that TLS link: a server in the middle
+// can neither ask for it in plain text nor pass the exchange on.
+const char* channelBindingOf(const QString& sslMode, const QString& host)
+{
+    if (isLocalSocket(host))
+        return "prefer";
+    return sslMode == u"require" || sslMode == u"verify-ca" || sslMode == u"verify-full" ? "require" : "prefer";
+}
+
+constexpr int keepaliveIdleSeconds = 30;
+
+// Dates as YYYY-MM-DD, numbers to the last bit, whatever the server's defaults. A till
+// stopped inside its transaction (a hung program, a laptop gone to sleep) would hold its
+// locks for ever: the server ends such a transaction once it has been idle for a while, and
+// no till waits for a lock longer than a few seconds meanwhile.
+QByteArray sessionOptions()
+{
+    return "-c DateStyle=ISO,YMD -c extra_float_digits=3 -c lock_timeout=" + QByteArray::number(ServerLockWaitSeconds)
+        + "s -c idle_in_transaction_session_timeout=" + QByteArray::number(ServerIdleInTransactionSeconds)
+        + "s -c tcp_keepalives_idle="
+        + QByteArray::number(keepaliveIdleSeconds) + " -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3";
+}
+
+// What the operator can do about a connection that failed, before libpq's own text.
+QString connectionAdvice(const QString& why, bool passwordRefused)
+{
+    if (passwordRefused)
+        return QStringLiteral("服务器不接受设置文件 kestrova.ini 中的用户名 (databaseUser) 或密码 (databasePassword), 请检查这两项。");
+    if (why.contains(QStringLiteral("channel binding")))
+        return QStringLiteral("服务器没有用带通道绑定的 SCRAM 核对密码, 本程序不把密码交给它: "
+                              "请让管理员在 pg_hba.conf 中为本店的用户设 scram-sha-256, 并开启 TLS (ssl = on)。");
+    if (why.contains(QStringLiteral("certificate")) || why.contains(QStringLiteral("SSL")))
+        return QStringLiteral("加密连接没有建立, 或服务器的证书没有通过核对: 请检查 kestrova.ini 中的服务器地址 "
+                              "(databaseServer, 须与证书上的名称一致) 和根证书 (databaseSslRootCert)。");
+    return QStringLiteral("请检查服务器是否已开启、网络是否连通, 以及设置文件 kestrova.ini 中的服务器地址 (databaseServer) "
+                          "和数据库名 (databaseName)。");
+}
+
+// A sentence saying what failed and what to do, before the server's own (English) text.
+QString failureLead(const QByteArray& sqlState, const QString& server)
+{
+    if (sqlState == "55P03")
+        return QStringLiteral("其他收银台正在使用这些数据, 等了 %1 秒仍未轮到; 这一步没有完成, 请稍后再试。").arg(ServerLockWaitSeconds);
+    if (sqlState.startsWith("40"))
+        return QStringLiteral("数据库服务器 %1 因为其他收银台同时在改同一些数据而撤销了这一步; 请再试一次。").arg(server);
+    if (sqlState.startsWith("23"))
+        return QStringLiteral("数据库服务器 %1 拒绝保存: 数据不合数据表的规定 (例如名称重复、为空或过长); 这一步没有完成, "
+                              "请检查输入后再试。").arg(server);
+    if (sqlState.startsWith("22"))
+        return QStringLiteral("数据库服务器 %1 拒绝了其中的一个值 (超出范围或形式不对); 这一步没有完成, 请检查输入后再试。").arg(server);
+    if (sqlState.startsWith("53"))
+        return QStringLiteral("数据库服务器 %1 的资源不足 (磁盘已满或内存不够); 这一步没有完成, 请告诉服务器的管理员。").arg(server);
+    if (sqlState.startsWith("57"))
+        return QStringLiteral("数据库服务器 %1 中止了这一步 (服务器正在关闭, 或管理员取消了它); 请稍后再试。").arg(server);
+    if (sqlState.startsWith("42"))
+        return QStringLiteral("数据库服务器 %1 上的数据表与本程序不符, 或本店的用户没有所需的权限; 这一步没有完成, "
+                              "请告诉管理员。").arg(server);
+    return QStringLiteral("数据库服务器 %1 没有完成这一步 (代码 %2); 请再试一次, 问题仍在时请把下面的原文告诉管理员。")
+        .arg(server, sqlState.isEmpty() ? QStringLiteral("无") : QString::fromLatin1(sqlState));
 }
 
 bool isRollback(const QString& sql)
@@ -317,17 +393,25 @@ std::unique_ptr<ServerConnection> ServerConnection::open(const ServerAddress& ad
 {
     QString port;
     const QString host = hostOf(address.server, &port);
+    const QString sslMode = sslModeOf(address, host);
     std::vector<std::pair<const char*, QByteArray>> settings = {
         {"host", host.toUtf8()},
         {"dbname", address.database.toUtf8()},
         {"user", address.user.toUtf8()},
         {"password", password.toUtf8()},
-        {"sslmode", sslModeOf(address, host).toUtf8()},
+        {"sslmode", sslMode.toUtf8()},
+        {"channel_binding", channelBindingOf(sslMode, host)},
         {"connect_timeout", "10"},
         {"application_name", "Kestrova"},
         {"client_encoding", "UTF8"},
-        // Dates as YYYY-MM-DD, numbers to the last bit, whatever the server's defaults.
-        {"options", "-c DateStyle=ISO,YMD -c extra_float_digits=3"},
+        // A link that goes silent (a pulled cable, a sleeping laptop) is noticed by both
+        // ends within about a minute, here and by the server.
+        {"keepalives", "1"},
+        {"keepalives_idle", QByteArray::number(keepaliveIdleSeconds)},
+        {"keepalives_interval", "10"},
+        {"keepalives_count", "3"},
+        {"tcp_user_timeout", "60000"},
+        {"options", sessionOptions()},
     };
     if (!port.isEmpty())
         settings.push_back({"port", port.toUtf8()});
@@ -347,7 +431,7 @@ std::unique_ptr<ServerConnection> ServerConnection::open(const ServerAddress& ad
         const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         const bool refused = PQconnectionUsedPassword(conn) && why.contains(QStringLiteral("password authentication"));
         PQfinish(conn);
-        throw DbError::fromServer(QStringLiteral("无法连接数据库服务器 %1。\n%2").arg(name, why),
+        throw DbError::fromServer(QStringLiteral("无法连接数据库服务器 %1。%2\n%3").arg(name, connectionAdvice(why, refused), why),
                                   refused ? QByteArray("28P01") : QByteArray());
     }
     // Notices (a rollback after a lost link finds no transaction) are no failures: not printed.
@@ -371,7 +455,7 @@ void ServerConnection::fail(const QByteArray& sqlState, const QString& text)
                                            text),
                                   sqlState);
     }
-    throw DbError::fromServer(text, sqlState);
+    throw DbError::fromServer(failureLead(sqlState, name_) + u'\n' + text, sqlState);
 }
 
 namespace {

@@ -10,6 +10,12 @@
 
 struct pg_conn;
 
+// How long a statement waits for a lock another till holds (a goods row it books on) before
+// it gives up with a message, and how long the server lets a till's transaction stand idle before it
+// ends it (the till stopped or lost its link inside it) and frees its locks.
+constexpr int ServerLockWaitSeconds = 5;
+constexpr int ServerIdleInTransactionSeconds = 10;
+
 // The statement as the server reads it: "?" parameters numbered "$1", "$2" …; "x like y"
 // as the data file's like() means it (x's text, letter case ignored, "%" and "_" the only
 // special characters: no escape character); aliases keep their letter case. Quoted text

@@ -19,6 +19,7 @@ struct ShopTable {
     QString name;
     QString key;
     QStringList columns; // the key first
+    bool numbered = true; // the key is an identity the server numbers
 };
 
 const ShopTable shopTables[] = {
@@ -32,6 +33,13 @@ const ShopTable shopTables[] = {
      QStringLiteral("XID,xshijian,xNo,xName,xLeibie,xNum,xDanwei,xRukujia,xXiaojia,xLirun").split(u',')},
     {QStringLiteral("jinhuojilu"), QStringLiteral("JID"),
      QStringLiteral("JID,jshijian,jNo,jren,jRukujia,jNum,jBak").split(u',')},
+    {QStringLiteral("lingshoujia"), QStringLiteral("lNo"), {QStringLiteral("lNo"), QStringLiteral("lJia")}, false},
+    {QStringLiteral("xiaopiao"), QStringLiteral("PID"),
+     QStringLiteral("PID,pNo,pshijian,pShike,pXuhao,pCaozuoyuan,pFukuan,pHeji,pZhekou,pYingshou,pShishou,pZhaoling")
+         .split(u',')},
+    // After the tickets and the sales rows its lines point to.
+    {QStringLiteral("xiaopiaohang"), QStringLiteral("PHID"),
+     QStringLiteral("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine").split(u',')},
 };
 
 // Rows go several to a statement: one statement each would make a large copy wait on the
@@ -92,6 +100,8 @@ void copyTable(const Database& from, Database& to, const ShopTable& t)
 void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
 {
     copyTable(file, server, t);
+    if (!t.numbered)
+        return;
     // New rows' keys follow on from the highest one restored.
     server.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) from %1")
                     .arg(t.name.toLower(), t.key.toLower()));
@@ -118,7 +128,8 @@ QString checkedCopy(const QString& source, const QString& key, const QTemporaryD
 
 void replaceFromFile(Database& server, const QString& file, const QString& key)
 {
-    const Database data = Database::open(file, key);
+    // A backup of an older version is brought up to this one's tables first (it is our copy).
+    const Database data = OpenDataFile(file, key);
     ReplaceServerData(server, data);
 }
 
@@ -142,6 +153,9 @@ QString BackUpServer(Database& server, const QString& key, const QString& target
     const QString made = stage.filePath(QStringLiteral("backup.baf"));
     {
         Database file = Database::create(made, key);
+        // The shop's data, like a single computer's backups: its owner's alone.
+        if (!QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner))
+            throw FileError(QStringLiteral("无法设定文件 %1 的权限").arg(QDir::toNativeSeparators(made)));
         // Every row lands in the two indexes of its table at a place of its own; with the
         // engine's small default cache each such page is decrypted and encrypted again
         // many times over (a million sales: three times as long).
@@ -189,6 +203,9 @@ RestoreResult RestoreServer(Database& server, const QString& source, const QStri
         return {false, problem};
     BackUpServer(server, key, kept);
     Transaction tx(server);
+    // Its kept copy made, the restore waits its turn behind the other tills' work, however
+    // long that is (a stopped till's is ended by the server).
+    server.exec(QStringLiteral("set local lock_timeout = 0"));
     replaceFromFile(server, copy, key);
     tx.commit();
     return {true, {}};

@@ -34,6 +34,11 @@ BookingOutcome BookOnGoods(Database& db, const QString& goodsNo, const Write& wr
         try {
             return bookOnce(db, goodsNo, write);
         } catch (const DbError& e) {
+            // Another till holds the row and has not let go within the wait (it may be
+            // stopped inside its booking): waiting again would only keep this one waiting.
+            if (e.isBusy() && !e.isRetryable())
+                throw DbError(QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。\n%2").arg(goodsNo, e.text()),
+                              e.code(), e.extendedCode());
             if (!e.isRetryable())
                 throw;
             if (attempt == bookingAttempts)

@@ -5,15 +5,31 @@
 
 #include <exception>
 
-bool Guarded(Dialogs& dialogs, QWidget* window, const std::function<void()>& handler)
+namespace {
+
+bool guardedShowing(const std::function<void()>& handler, const std::function<void(const QString&)>& show)
 {
     try {
         handler();
         return true;
     } catch (const Failure& e) {
-        ShowFailure(dialogs, window, e.text());
+        show(e.text());
     } catch (const std::exception& e) {
-        ShowFailure(dialogs, window, QString::fromLocal8Bit(e.what()));
+        show(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+} // namespace
+
+bool Guarded(Dialogs& dialogs, QWidget* window, const std::function<void()>& handler)
+{
+    return guardedShowing(handler, [&](const QString& text) { ShowFailure(dialogs, window, text); });
+}
+
+bool GuardedStartup(Dialogs& dialogs, const std::function<void()>& step)
+{
+    return guardedShowing(step, [&](const QString& text) {
+        dialogs.message(nullptr, QStringLiteral("Kestrova"), text, MessageIcon::Exclamation, MessageButtons::Ok);
+    });
 }

@@ -5,7 +5,7 @@
 
 StartupOutcome RunStartup(AppContext& ctx, const StartupSteps& steps)
 {
-    if (!Guarded(*ctx.dialogs, nullptr, [&] { ctx.openDataFolder(); }))
+    if (!GuardedStartup(*ctx.dialogs, [&] { ctx.openDataFolder(); }))
         return StartupOutcome::Failed;
     return steps.signIn(ctx) ? StartupOutcome::SignedIn : StartupOutcome::LoginLeft;
 }

@@ -291,8 +291,12 @@ void tst_database::priceContainmentMatchesShownText()
 
 void tst_database::olderFileIsUpgradedOnce()
 {
-    // A file as the first version of the program left it: no index on the purchase day.
+    // A file as the first version of the program left it: no index on the purchase day, none
+    // of the counter's tables.
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
+    db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
+    for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
+        db_->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db_->exec(QStringLiteral("PRAGMA user_version = 1"));
     db_.reset();
     {

@@ -8,6 +8,9 @@
 #include "TestShop.h"
 #include "Transaction.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,8 +25,11 @@ private slots:
     void manyRowsStream();
     void stoppingEarlyLeavesLinkUsable();
     void nulIsRefusedNothingStored();
+    void failuresLeadWithWhatToDo_data();
+    void failuresLeadWithWhatToDo();
     void startFailures_data();
     void startFailures();
+    void nonUtf8DatabaseIsRefused();
     void lostLinkFailsThenReconnects();
     void lostLinkInsideTransactionStoresNothing();
     void setupRefusesDatabaseWithOurTables();
@@ -122,6 +128,36 @@ void tst_server::nulIsRefusedNothingStored()
     QCOMPARE(shop.scalar(QStringLiteral("select count(*) from leibie")).toLongLong(), 0);
 }
 
+void tst_server::failuresLeadWithWhatToDo_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("duplicate name") << "insert into admin (caozuoyuan, mima) select caozuoyuan, mima from admin"
+                                    << "拒绝保存" << "duplicate key";
+    QTest::newRow("not a number") << "update Huopin set hNum = 'abc'" << "拒绝了其中的一个值" << "invalid input syntax";
+    QTest::newRow("missing table") << "select * from nosuchtable" << "数据表与本程序不符" << "does not exist";
+    QTest::newRow("anything else") << "do $$ begin raise exception 'boom'; end $$" << "没有完成这一步" << "boom";
+}
+
+// The server's English stays for the administrator, after a sentence for the operator.
+void tst_server::failuresLeadWithWhatToDo()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, lead);
+    QFETCH(QString, server);
+    TestShop shop;
+    shop.addGoods(QStringLiteral("A1"), 3, 12.5);
+    try {
+        shop.db().exec(sql);
+        QFAIL("ran");
+    } catch (const DbError& e) {
+        const QString first = e.text().section(u'\n', 0, 0);
+        QVERIFY2(first.contains(lead) && first.contains(QStringLiteral("请")), qPrintable(e.text()));
+        QVERIFY2(e.text().section(u'\n', 1).contains(server), qPrintable(e.text()));
+    }
+}
+
 void tst_server::startFailures_data()
 {
     QTest::addColumn<QString>("problem");
@@ -130,6 +166,12 @@ void tst_server::startFailures_data()
     QTest::newRow("wrong role password") << "password" << "password authentication failed";
     QTest::newRow("database without our tables") << "no tables" << "没有本系统的数据表";
     QTest::newRow("newer schema") << "newer" << "较新版本";
+    QTest::newRow("schema version 0") << "version 0" << "不是 Kestrova 写下的版本";
+    QTest::newRow("schema version far below") << "version -2000000000" << "不是 Kestrova 写下的版本";
+    QTest::newRow("schema version far above") << "version 2147483647" << "较新版本";
+    QTest::newRow("no version row") << "no version row" << "kestrova_schema 中有 0 行";
+    QTest::newRow("two version rows") << "two version rows" << "kestrova_schema 中有 2 行";
+    QTest::newRow("over the network without a root certificate") << "no root certificate" << "databaseSslRootCert";
 }
 
 // Each start-up failure is a message naming the server, never holding the password.
@@ -148,7 +190,19 @@ void tst_server::startFailures()
         shop.db().exec(QStringLiteral("drop table kestrova_schema"));
     if (problem == u"newer")
         shop.db().exec(QStringLiteral("update kestrova_schema set version = ?"), {SchemaVersion + 1});
+    if (problem.startsWith(u"version "))
+        shop.db().exec(QStringLiteral("update kestrova_schema set version = ?"), {problem.mid(8).toInt()});
+    if (problem == u"no version row")
+        shop.db().exec(QStringLiteral("delete from kestrova_schema"));
+    if (problem == u"two version rows")
+        shop.db().exec(QStringLiteral("insert into kestrova_schema (version) values (1)"));
+    if (problem == u"no root certificate")
+        settings.server.server = QStringLiteral("192.0.2.1:5432"); // refused before any packet leaves
     settings.databasePassword = password;
+    const QString state = QStringLiteral("select (select count(*) from pg_indexes where schemaname = 'public') || ' ' || "
+                                         "coalesce((select string_agg(version::text, ',' order by version) "
+                                         "from kestrova_schema), '')");
+    const QString before = problem == u"no tables" ? QString() : shop.scalar(state).toString();
     try {
         OpenShop(settings, shop.folder());
         QFAIL("opened");
@@ -158,6 +212,38 @@ void tst_server::startFailures()
         QVERIFY(!e.text().contains(password));
         QCOMPARE(e.isNotADatabase(), problem == u"password");
     }
+    if (!before.isEmpty())
+        QCOMPARE(shop.scalar(state).toString(), before); // nothing upgraded
+}
+
+// A database in another encoding counts a name's length in bytes: setup and start refuse it
+// and say how to make one that works.
+void tst_server::nonUtf8DatabaseIsRefused()
+{
+    const QString name = QStringLiteral("kt_ascii_%1").arg(QCoreApplication::applicationPid());
+    Database maintenance = Database::connect(TestServer(QStringLiteral("postgres")), TestServerPassword());
+    maintenance.exec(QStringLiteral("create database %1 encoding 'SQL_ASCII' template template0 locale 'C'").arg(name));
+    QTemporaryDir folder;
+    const auto refused = [&](const std::function<void()>& step) {
+        try {
+            step();
+            QFAIL("a database that is not UTF-8 was used");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("SQL_ASCII")) && e.text().contains(QStringLiteral("createdb -E UTF8")),
+                     qPrintable(e.text()));
+        }
+    };
+    refused([&] {
+        CreateServerInstallation(folder.path(), TestServer(name), TestServerPassword(), QStringLiteral("boss"),
+                                 QStringLiteral("pw"), false);
+    });
+    QVERIFY(!QFileInfo::exists(QDir(folder.path()).filePath(Settings::fileName())));
+    refused([&] { OpenServer(TestServer(name), TestServerPassword()); });
+    {
+        Database db = Database::connect(TestServer(name), TestServerPassword());
+        QCOMPARE(db.query(QStringLiteral("select count(*) from pg_tables where schemaname = 'public'")).value(0, 0).toInt(), 0);
+    }
+    maintenance.exec(QStringLiteral("drop database %1 with (force)").arg(name));
 }
 
 // The action in hand fails with a message; the next one finds the link made again.

@@ -319,7 +319,7 @@ void tst_frmchahuo::engineFailureShownWindowUsable()
     QCOMPARE(d_->shop.dialogs.shown.size(), 1);
     QCOMPARE(d_->shop.dialogs.shown[0].title, QStringLiteral("Kestrova"));
     QCOMPARE(d_->shop.dialogs.shown[0].icon, MessageIcon::None);
-    QCOMPARE(d_->shop.dialogs.shown[0].text, TestShop::missingTableText(QStringLiteral("Huopin")));
+    QCOMPARE(TestShop::engineText(d_->shop.dialogs.shown[0].text), TestShop::missingTableText(QStringLiteral("Huopin")));
     QCOMPARE(listed(), (QStringList{"A02", "A01"})); // the list shown before stays
     QVERIFY(d_->window().isVisible());
 

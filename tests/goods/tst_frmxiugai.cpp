@@ -415,7 +415,7 @@ void tst_frmxiugai::engineFailureShownWindowUsable()
     l.d.shop.db().exec(QStringLiteral("alter table Huopin rename to Huopin_away"));
     l.d.click(button);
     QCOMPARE(l.d.shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
-    QCOMPARE(l.d.shop.dialogs.shown.last().text, TestShop::missingTableText(QStringLiteral("Huopin")));
+    QCOMPARE(TestShop::engineText(l.d.shop.dialogs.shown.last().text), TestShop::missingTableText(QStringLiteral("Huopin")));
     QCOMPARE(l.listed(), (QStringList{"A01", "A02"})); // the list shown before stays
     QVERIFY(l.d.window().isVisible());
 

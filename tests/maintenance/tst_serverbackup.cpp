@@ -19,14 +19,17 @@
 
 namespace {
 
-const QStringList shopTables = {"admin", "leibie", "danwei", "pinpai", "Huopin", "xiaoshoujilu", "jinhuojilu"};
+const QStringList shopTables = {"admin",      "leibie",      "danwei",   "pinpai",      "Huopin",
+                                 "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang"};
+const QHash<QString, QString> tableKeys = {{"xiaoshoujilu", "XID"}, {"jinhuojilu", "JID"}, {"lingshoujia", "lNo"},
+                                           {"xiaopiao", "PID"},     {"xiaopiaohang", "PHID"}};
 
 // Every row of every table of the shop, as the grids show the values, in key order.
 QStringList contents(const Database& db)
 {
     QStringList out;
     for (const QString& table : shopTables) {
-        const QString key = table == u"xiaoshoujilu" ? "XID" : table == u"jinhuojilu" ? "JID" : "ID";
+        const QString key = tableKeys.value(table, QStringLiteral("ID"));
         const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table, key));
         for (int r = 0; r < rs.recordCount(); ++r) {
             QStringList row{table};
@@ -117,6 +120,13 @@ void tst_serverbackup::backupOpensOnASingleComputer()
 {
     ServerMaintenance m;
     m.d.shop.addOperator("xiaowang", "secret", false);
+    // The counter's rows too: a retail price, a ticket whose line is linked to a sales row.
+    m.db().exec("insert into lingshoujia (lNo, lJia) values ('NZ001', 59.9)");
+    m.db().exec("insert into xiaopiao (pNo, pshijian, pShike, pXuhao, pCaozuoyuan, pFukuan, pHeji, pZhekou, pYingshou, "
+                "pShishou, pZhaoling) values ('20260105-0001', '2026-01-05', '10:00:00', 1, 'admin', '现金', 20, 0, 20, "
+                "20, 0)");
+    m.db().exec("insert into xiaopiaohang (phPID, phXID, phNo, phDanjia, phNum, phZhekou, phJine) "
+                "select max(PID), (select min(XID) from xiaoshoujilu), 'NZ001', 20, 1, 0, 20 from xiaopiao");
     const QString backup = m.path("server.baf");
     m.backUp(backup);
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
@@ -126,6 +136,7 @@ void tst_serverbackup::backupOpensOnASingleComputer()
     QVERIFY(contents(file).size() > 10);
     QCOMPARE(QDir(m.elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"server.baf"});
+    QCOMPARE(QFile::permissions(backup), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 void tst_serverbackup::restoreReplacesTheServersData()
@@ -140,6 +151,7 @@ void tst_serverbackup::restoreReplacesTheServersData()
     QCOMPARE(OperatorNames(m.db()), (QStringList{"boss", "xiaoli"}));
     // The server's previous data, kept as a backup, brings it back the same way.
     QCOMPARE(contents(OpenDataFile(m.kept(), single.key())), before);
+    QCOMPARE(QFile::permissions(m.kept()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     m.restore(m.kept());
     QCOMPARE(contents(m.db()), before);
     // New rows take keys after the restored ones.

@@ -4,13 +4,20 @@
 #include "PurchaseBooking.h"
 #include "SaleBooking.h"
 #include "Schema.h"
+#include "ServerConnection.h"
 #include "TestShop.h"
 #include "Transaction.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -115,6 +122,7 @@ public:
     BookingShop(const BookingShop&) = delete;
     BookingShop& operator=(const BookingShop&) = delete;
 
+    QString database() const { return database_; }
     Database connect() const
     {
         return database_.isEmpty() ? OpenDataFile(file(), Key) : OpenServer(TestServer(database_), TestServerPassword());
@@ -148,6 +156,7 @@ private slots:
     void secondBookingWaitsForTheFirst();
     void serverConflictRunsTheBookingAgain_data();
     void serverConflictRunsTheBookingAgain();
+    void stoppedTillHoldsNoOtherTillForLong();
 };
 
 void tst_stockbooking::initTestCase()
@@ -281,6 +290,76 @@ void tst_stockbooking::serverConflictRunsTheBookingAgain()
         QVERIFY2(message.contains(QStringLiteral("没有记账")), qPrintable(message));
     QCOMPARE(db.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(), booked ? 1 : 0);
     QCOMPARE(GoodsByNumber(db, GoodsNos[0]).value(0, QStringLiteral("hNum")).toDouble(), booked ? StartStock - 2 : StartStock);
+}
+
+namespace {
+
+// One sale of a unit of no, and how long the booking took in seconds; message is what the
+// operator was told when it failed.
+bool timedSale(Database& db, const QString& no, double* seconds, QString* message)
+{
+    const SaleEntry sale{QDate(2026, 1, 5), no, {}, {}, {}, QStringLiteral("12.5"), QStringLiteral("20"), QStringLiteral("1")};
+    QElapsedTimer t;
+    t.start();
+    bool booked = false;
+    try {
+        booked = BookSale(db, sale) == BookingOutcome::Booked;
+    } catch (const DbError& e) {
+        *message = e.text();
+    }
+    *seconds = t.nsecsElapsed() / 1e9;
+    return booked;
+}
+
+} // namespace
+
+// A till stopped inside its booking (a hung program, a laptop gone to sleep) after it locked
+// a goods row: another till's booking on that goods gives up after the lock wait with a
+// message, other goods book at once, and once the server has ended the stopped till's
+// transaction the goods book again; the stopped till, woken, stores nothing.
+void tst_stockbooking::stoppedTillHoldsNoOtherTillForLong()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("stops a process with SIGSTOP");
+#else
+    if (!TestShop::onServer())
+        QSKIP("a data file's lock is the engine's own, waited on for its busy time");
+    BookingShop shop;
+    Database db = shop.connect();
+    QProcess stopped;
+    stopped.start(QStringLiteral(STOPPED_TILL), {shop.database(), GoodsNos[0]});
+    QVERIFY(stopped.waitForStarted());
+    while (!stopped.canReadLine())
+        QVERIFY2(stopped.waitForReadyRead(10000), qPrintable(stopped.readAllStandardError()));
+    QCOMPARE(stopped.readLine().trimmed(), QByteArray("locked"));
+    QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
+    QElapsedTimer sinceStopped;
+    sinceStopped.start();
+
+    double seconds = 0;
+    QString message;
+    QVERIFY2(timedSale(db, GoodsNos[1], &seconds, &message), qPrintable(message));
+    QVERIFY2(seconds < 2, qPrintable(QString::number(seconds)));
+
+    QVERIFY(!timedSale(db, GoodsNos[0], &seconds, &message));
+    QVERIFY2(message.startsWith(QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试").arg(GoodsNos[0])), qPrintable(message));
+    QVERIFY2(seconds > ServerLockWaitSeconds - 0.5 && seconds < ServerLockWaitSeconds + 3, qPrintable(QString::number(seconds)));
+
+    bool booked = false;
+    while (!booked && sinceStopped.elapsed() < 1000 * (ServerIdleInTransactionSeconds + 2 * ServerLockWaitSeconds + 5))
+        booked = timedSale(db, GoodsNos[0], &seconds, &message);
+    QVERIFY2(booked, qPrintable(message));
+    QVERIFY2(sinceStopped.elapsed() > 1000 * (ServerIdleInTransactionSeconds - 1), qPrintable(QString::number(sinceStopped.elapsed())));
+
+    QCOMPARE(::kill(pid_t(stopped.processId()), SIGCONT), 0);
+    stopped.write("\n");
+    stopped.closeWriteChannel();
+    QVERIFY(stopped.waitForFinished(20000));
+    QCOMPARE(stopped.exitCode(), 3);
+    QVERIFY2(stopped.readAllStandardError().contains("连接"), "the woken till was not told its link is gone");
+    QCOMPARE(db.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(), 2);
+    QCOMPARE(GoodsByNumber(db, GoodsNos[0]).value(0, QStringLiteral("hNum")).toDouble(), StartStock - 1);
+#endif
 }
 
 QTEST_MAIN(tst_stockbooking)

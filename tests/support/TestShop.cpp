@@ -129,6 +129,11 @@ QString TestShop::missingTableText(const QString& table)
     return QStringLiteral("no such table: %1").arg(table);
 }
 
+QString TestShop::engineText(const QString& shown)
+{
+    return onServer() ? shown.section(u'\n', 1) : shown;
+}
+
 void TestShop::refuseWrites(const QString& table, const QString& event)
 {
     if (!onServer()) {

@@ -36,6 +36,9 @@ public:
 
     // What each engine says of a table that is not there.
     static QString missingTableText(const QString& table);
+    // The engine's own text in a failure shown: all of it from a data file; from a server,
+    // what follows the sentence that leads it.
+    static QString engineText(const QString& shown);
     // Makes every write of event (INSERT, UPDATE, DELETE) on table fail with "boom", until
     // allowWrites; the way a test makes the engine refuse a step.
     void refuseWrites(const QString& table, const QString& event);

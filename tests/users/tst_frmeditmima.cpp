@@ -188,7 +188,7 @@ void tst_frmeditmima::failedWriteStoresNothing()
     QCOMPARE(d.shop.dialogs.shown.size(), 1);
     QCOMPARE(d.shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QCOMPARE(d.shop.dialogs.shown.first().icon, MessageIcon::None);
-    QCOMPARE(d.shop.dialogs.shown.first().text, QStringLiteral("boom"));
+    QCOMPARE(TestShop::engineText(d.shop.dialogs.shown.first().text), QStringLiteral("boom"));
     QCOMPARE(d.digest("admin"), Md5Hex("pw"));
     QVERIFY(d.window().isVisible());
     QCOMPARE(d.text("newmima"), QStringLiteral("neu")); // nothing was cleared: the operator can try again
@@ -206,7 +206,8 @@ void tst_frmeditmima::failedReadIsShownBeforeAnyCheck()
     d.fill(QStringLiteral("px"), QStringLiteral("a"), QStringLiteral("b"));
     d.shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
     d.click("cmdok");
-    QCOMPARE(d.shop.dialogs.texts(), QStringList{TestShop::missingTableText(QStringLiteral("admin"))});
+    QCOMPARE(d.shop.dialogs.texts().size(), 1);
+    QCOMPARE(TestShop::engineText(d.shop.dialogs.texts().first()), TestShop::missingTableText(QStringLiteral("admin")));
     QCOMPARE(d.shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QCOMPARE(d.text("queren"), QStringLiteral("b"));
     QVERIFY(d.window().isVisible());

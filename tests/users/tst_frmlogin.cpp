@@ -200,7 +200,7 @@ void tst_frmlogin::engineFailureIsShownAndWindowStays()
     QCOMPARE(d.shop.dialogs.shown.size(), 1);
     QCOMPARE(d.shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QCOMPARE(d.shop.dialogs.shown.first().icon, MessageIcon::None);
-    QCOMPARE(d.shop.dialogs.shown.first().text, TestShop::missingTableText(QStringLiteral("admin")));
+    QCOMPARE(TestShop::engineText(d.shop.dialogs.shown.first().text), TestShop::missingTableText(QStringLiteral("admin")));
     d.box("txtpassword")->setText(QStringLiteral("pw"));
     d.click("cmdlogin");
     QCOMPARE(d.shop.dialogs.shown.size(), 2);

@@ -429,7 +429,7 @@ void tst_frmuser::failedAddStoresNothing()
     QCOMPARE(d.shop.dialogs.shown.size(), 1);
     QCOMPARE(d.shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QCOMPARE(d.shop.dialogs.shown.first().icon, MessageIcon::None);
-    QCOMPARE(d.shop.dialogs.shown.first().text, QStringLiteral("boom"));
+    QCOMPARE(TestShop::engineText(d.shop.dialogs.shown.first().text), QStringLiteral("boom"));
     QCOMPARE(d.stored(), (QStringList{"admin*", "店员"}));
     QCOMPARE(d.grid()->rows(), 3);
     QCOMPARE(d.text("txtName"), QStringLiteral("小李"));
@@ -441,7 +441,9 @@ void tst_frmuser::failedDeleteKeepsRow()
     d.shop.refuseWrites(QStringLiteral("admin"), QStringLiteral("DELETE"));
     d.clickRow(2);
     d.click("cmdDel");
-    QCOMPARE(d.shop.dialogs.texts(), (QStringList{"您确实要删除用户[店员]吗？", "boom"}));
+    QCOMPARE(d.shop.dialogs.texts().size(), 2);
+    QCOMPARE(d.shop.dialogs.texts()[0], QStringLiteral("您确实要删除用户[店员]吗？"));
+    QCOMPARE(TestShop::engineText(d.shop.dialogs.texts()[1]), QStringLiteral("boom"));
     QCOMPARE(d.shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
     QCOMPARE(d.grid()->rows(), 3);
     QCOMPARE(d.stored(), (QStringList{"admin*", "店员"}));
@@ -453,7 +455,8 @@ void tst_frmuser::failedListLeavesWindowUsable()
     shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
     frmuser window(shop.ctx);
     window.show();
-    QCOMPARE(shop.dialogs.texts(), QStringList{TestShop::missingTableText(QStringLiteral("admin"))});
+    QCOMPARE(shop.dialogs.texts().size(), 1);
+    QCOMPARE(TestShop::engineText(shop.dialogs.texts().first()), TestShop::missingTableText(QStringLiteral("admin")));
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QTest::mouseClick(window.findChild<QPushButton*>("cmdDel"), Qt::LeftButton); // no operator: nothing
     QCOMPARE(shop.dialogs.shown.size(), 1);

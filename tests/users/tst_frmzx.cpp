@@ -227,7 +227,8 @@ void tst_frmzx::failedListStillLetsTheProgramEnd()
     shop.db().exec(QStringLiteral("alter table admin rename to admin_gone"));
     frmzx window(shop.ctx);
     window.show();
-    QCOMPARE(shop.dialogs.texts(), QStringList{TestShop::missingTableText(QStringLiteral("admin"))});
+    QCOMPARE(shop.dialogs.texts().size(), 1);
+    QCOMPARE(TestShop::engineText(shop.dialogs.texts().first()), TestShop::missingTableText(QStringLiteral("admin")));
     QCOMPARE(shop.dialogs.shown.first().title, QStringLiteral("Kestrova"));
     QTest::mouseClick(window.findChild<QPushButton*>("cmdcancel"), Qt::LeftButton);
     QCOMPARE(ended, 1);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTest>
 
 // Start-up: every failure is one "Kestrova" box with the reason, and no sign-in follows.
@@ -49,6 +50,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 void tst_startup::failures_data()
@@ -61,6 +68,9 @@ void tst_startup::failures_data()
     QTest::newRow("damaged data file") << "damaged data file" << "同一套安装";
     QTest::newRow("empty database") << "empty database" << "没有本系统的数据表";
     QTest::newRow("newer schema") << "newer schema" << "较新版本";
+    QTest::newRow("far newer schema") << "far newer schema" << "较新版本";
+    QTest::newRow("negative schema version") << "negative schema version" << "不是 Kestrova 写下的版本";
+    QTest::newRow("most negative schema version") << "most negative schema version" << "不是 Kestrova 写下的版本";
     QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
     QTest::newRow("settings without password") << "settings without password" << "没有数据库密码";
     QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件";
@@ -93,10 +103,15 @@ void tst_startup::failures()
         QVERIFY(QFile::remove(dir.filePath(Settings::dataFileName())));
         Database::create(dir.filePath(Settings::dataFileName()), password);
     }
-    if (fault == u"newer schema") {
+    const QHash<QString, qint64> versions = {{QStringLiteral("newer schema"), SchemaVersion + 1},
+                                             {QStringLiteral("far newer schema"), 2147483647},
+                                             {QStringLiteral("negative schema version"), -1},
+                                             {QStringLiteral("most negative schema version"), -2147483647 - 1}};
+    if (versions.contains(fault)) {
         Database db = Database::open(dir.filePath(Settings::dataFileName()), password);
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion + 1));
+        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(versions[fault]));
     }
+    const QByteArray dataBefore = fileBytes(dir.filePath(Settings::dataFileName()));
     if (fault == u"no settings file")
         QVERIFY(QFile::remove(ini));
     if (fault == u"settings without password")
@@ -115,10 +130,11 @@ void tst_startup::failures()
     QCOMPARE(shop.dialogs.shown.size(), 1);
     const auto& box = shop.dialogs.shown.first();
     QCOMPARE(box.title, QStringLiteral("Kestrova"));
-    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(box.icon, MessageIcon::Exclamation);
     QCOMPARE(box.buttons, MessageButtons::Ok);
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(!box.text.contains(password));
+    QVERIFY(fileBytes(dir.filePath(Settings::dataFileName())) == dataBefore); // a refused start changes nothing
     // The engine's own English, whatever its version says, comes after a sentence that
     // tells the shop what to check.
     if (reason == u"同一套安装")
