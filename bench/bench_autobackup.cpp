@@ -6,8 +6,10 @@
 //   the same lock (how a backup held the counter before);
 //   the automatic backup's own time, beside the manual backup to a local folder plus the
 //   slow folder's write of the file (a throttled plain copy put on disk).
-// Usage: bench_autobackup [SALES [RATE [ROUNDS [FOLDER]]]]
-//        (default 1000000 sales, 20 MB/s, 5 rounds, /tmp/kestrova-bench-autobackup)
+// Usage: bench_autobackup [SALES [RATE [ROUNDS [FOLDER [SLOW]]]]]
+//        (default 1000000 sales, 20 MB/s, 5 rounds, the shop in /tmp/kestrova-bench-autobackup,
+//        the slow folder in /dev/shm/kestrova-bench-stick: a device apart from the shop's, as a
+//        stick is, so that putting the backup on disk there does not hold up the counter's own syncs)
 // Rounds alternate the order of the sides; figures are medians with the lowest and highest round.
 #include "AutoBackup.h"
 #include "BenchSupport.h"
@@ -177,8 +179,9 @@ int main(int argc, char* argv[])
     try {
         const QDir shopDir(QDir(base).filePath(QStringLiteral("shop")));
         const QDir localDir(QDir(base).filePath(QStringLiteral("local")));
-        const QDir slowDir(QDir(base).filePath(QStringLiteral("stick")));
+        const QDir slowDir(args.size() > 5 ? args[5] : QStringLiteral("/dev/shm/kestrova-bench-stick"));
         QDir(base).removeRecursively();
+        QDir(slowDir.path()).removeRecursively();
         for (const QDir& d : {shopDir, localDir, slowDir})
             QDir().mkpath(d.path());
         std::snprintf(slowPrefix, sizeof slowPrefix, "%s/", qPrintable(QFileInfo(slowDir.path()).canonicalFilePath()));
@@ -203,11 +206,12 @@ int main(int argc, char* argv[])
                     rate / 1e6, rounds);
         std::fflush(stdout);
 
+        Samples momentCopy; // the backup from its start to its moment copied: connection, lock, copy
         Samples plain, manual, slowWrite, autoBackup, autoWait, lockedWait, waitToPlain, autoToFloor, quietBooking;
         Samples bookings, heldBack, heldToPlain; // held back: the longest sale less a sale with no backup
         int second = 0;
         for (int r = 0; r < rounds; ++r) {
-            double p = 0, m = 0, w = 0, a = 0, aw = 0, lw = 0;
+            double p = 0, m = 0, w = 0, a = 0, aw = 0, lw = 0, mc = 0;
             rotated(r, {[&] { p = secondsOf([&] { std::filesystem::copy_file(dataFile.toStdString(), localDir.filePath("plain.baf").toStdString(), std::filesystem::copy_options::overwrite_existing); }); },
                         [&] { m = secondsOf([&] { BackUpDataFile(counter, dataFile, benchKey, localDir.filePath("manual.baf")); }); },
                         [&] {
@@ -217,11 +221,18 @@ int main(int argc, char* argv[])
                         },
                         [&] {
                             bytesPerSecond = rate;
-                            const AutoBackupJob job{settings, shopDir.path(), choices,
+                            AutoBackupJob job{settings, shopDir.path(), choices,
                                                     QDateTime(QDate(2026, 12, 26), QTime(9, 0)).addSecs(++second), {}};
                             AutoBackupOutcome outcome;
-                            aw = bookDuring(counter, [&] { a = secondsOf([&] { outcome = RunAutoBackup(job); }); },
-                                            bookings);
+                            QElapsedTimer started;
+                            job.reached = [&](const char* step) {
+                                if (qstrcmp(step, "copied beside the data file") == 0)
+                                    mc = double(started.nsecsElapsed()) / 1e9;
+                            };
+                            aw = bookDuring(counter, [&] {
+                                started.start();
+                                a = secondsOf([&] { outcome = RunAutoBackup(job); });
+                            }, bookings);
                             bytesPerSecond = 0;
                             if (!outcome.done)
                                 throw DbError(outcome.skipped);
@@ -250,6 +261,7 @@ int main(int argc, char* argv[])
             slowWrite.add(w);
             autoBackup.add(a);
             autoWait.add(aw);
+            momentCopy.add(mc);
             lockedWait.add(lw);
             waitToPlain.add(aw / p);
             heldBack.add(aw - quiet.median());
@@ -261,6 +273,7 @@ int main(int argc, char* argv[])
         }
         std::printf("\n");
         printSeconds("plain local copy of the data file (floor of the lock)", plain);
+        printSeconds("the backup's start to its moment copied (open, lock, local copy)", momentCopy);
         printSeconds("longest sale during the automatic backup", autoWait);
         printRatio("  / plain local copy, round by round (aim <= 1.2)", waitToPlain);
         printSeconds("  held back: less a sale with no backup running", heldBack);
@@ -272,6 +285,7 @@ int main(int argc, char* argv[])
         printSeconds("automatic backup into the slow folder", autoBackup);
         printRatio("  / (manual backup + slow write), round by round (aim <= 1.1)", autoToFloor);
         QDir(base).removeRecursively();
+        QDir(slowDir.path()).removeRecursively();
         return 0;
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

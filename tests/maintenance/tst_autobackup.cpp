@@ -5,6 +5,7 @@
 #include "FileSizeLimit.h"
 #include "ModalWindows.h"
 #include "SaleBooking.h"
+#include "Transaction.h"
 #include "Schema.h"
 #include "ServerCopy.h"
 #include "WindowDriver.h"
@@ -20,6 +21,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -108,6 +113,7 @@ private slots:
     void rotationRemovesOnlyOurOlderBackups();
     void takenNameMovesOn();
     void bookingDuringABackup();
+    void backupKeepsTheCountersLocks();
     void killedBackupLeavesTheEarlierOnesWhole_data();
     void killedBackupLeavesTheEarlierOnesWhole();
 
@@ -287,6 +293,49 @@ void tst_autobackup::bookingDuringABackup()
     const Database copy = Database::open(outcome.place, key(shop));
     QCOMPARE(copy.query(QStringLiteral("select count(*) from xiaoshoujilu")).value(0, 0).toInt(), 0);
     QCOMPARE(copy.query(QStringLiteral("select hNum from Huopin")).value(0, 0).toDouble(), 5.0);
+}
+
+#ifdef Q_OS_LINUX
+// The POSIX locks this process holds on the file at path, as the system lists them.
+QStringList locksOn(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly))
+        return {};
+    const QString ours = QStringLiteral(" %1 ").arg(QCoreApplication::applicationPid());
+    const QString inode = QStringLiteral(":%1 ").arg(quint64(st.st_ino));
+    QStringList found;
+    for (const QString& line : QString::fromLatin1(list.readAll()).split(u'\n'))
+        if (line.contains(QStringLiteral("POSIX")) && line.contains(ours) && line.contains(inode))
+            found << line;
+    return found;
+}
+#endif
+
+// A backup on its own connection while the counter's connection holds its booking's lock:
+// the lock is still there afterwards. (Any second handle of the file, closed, would drop
+// every lock of the process on it, and another program could then write beside the booking.)
+void tst_autobackup::backupKeepsTheCountersLocks()
+{
+#ifdef Q_OS_LINUX
+    TestShop shop;
+    if (shop.ctx.settings.isServerMode())
+        QSKIP("a server locks rows, not a file");
+    Transaction booking(shop.db());
+    shop.addGoods("NZ001", 5, 20);
+    const QStringList held = locksOn(shop.ctx.dataFilePath());
+    QVERIFY(!held.isEmpty());
+    const AutoBackupOutcome outcome = RunAutoBackup(jobFor(shop));
+    QVERIFY2(outcome.done, qPrintable(outcome.skipped));
+    QCOMPARE(locksOn(shop.ctx.dataFilePath()), held);
+    booking.commit();
+    QCOMPARE(goodsIn(outcome.place, key(shop)), 0);
+#else
+    QSKIP("the system's list of locks is Linux's");
+#endif
 }
 
 void tst_autobackup::killedBackupLeavesTheEarlierOnesWhole_data()
