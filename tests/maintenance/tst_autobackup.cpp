@@ -310,7 +310,7 @@ QStringList locksOn(const QString& path)
     QStringList found;
     for (const QString& line : QString::fromLatin1(list.readAll()).split(u'\n'))
         if (line.contains(QStringLiteral("POSIX")) && line.contains(ours) && line.contains(inode))
-            found << line;
+            found << line.section(QStringLiteral(": "), 1).simplified(); // without the list's own numbering
     return found;
 }
 #endif
