@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // The first start: the window's checks (nothing written on a refusal), the shop it makes,
 // cancel, and which folders count as holding no shop yet.
@@ -29,6 +30,8 @@ private slots:
     void folderThatCannotBeMadeEndsTheStart_data();
     void folderThatCannotBeMadeEndsTheStart();
     void portableFolderIsTheShops();
+    void portableShopWithoutItsKey_data();
+    void portableShopWithoutItsKey();
 };
 
 namespace {
@@ -273,6 +276,41 @@ void tst_frmxinjian::portableFolderIsTheShops()
     shop.ctx.openDataFolder();
     QCOMPARE(shop.ctx.database().query(QStringLiteral("select caozuoyuan from admin")).value(0, 0).toString(),
              QStringLiteral("boss"));
+}
+
+void tst_frmxinjian::portableShopWithoutItsKey_data()
+{
+    QTest::addColumn<QString>("left"); // beside the program, its settings file lost
+    QTest::newRow("the data file") << "config.dll";
+    QTest::newRow("the copy a restore kept") << "config-before-restore.baf";
+    QTest::newRow("a backup") << "2026-12-01.baf";
+    QTest::newRow("a backup in the backups folder") << "backups/kestrova-20261201-120000.baf";
+}
+
+// A portable shop whose settings file is lost is never passed over for an empty new shop
+// in the user's data folder: the start ends saying which key is missing, and where.
+void tst_frmxinjian::portableShopWithoutItsKey()
+{
+    QFETCH(QString, left);
+    QTemporaryDir program;
+    QTemporaryDir home;
+    const QString file = QDir(program.path()).filePath(left);
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    writeFile(file, "the shop's data");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    TestShop shop;
+    QTimer newShopOffered; // fires only inside the window's own event loop, and closes it
+    QObject::connect(&newShopOffered, &QTimer::timeout, [] { QApplication::activeModalWidget()->close(); });
+    newShopOffered.start(0);
+    QCOMPARE(FindOrMakeShop(shop.ctx, program.path()), ShopStart::Failed);
+    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
+    const QString text = shop.dialogs.lastText();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(QDir(program.path()).filePath(Settings::fileName()))), qPrintable(text));
+    QVERIFY2(text.contains(left), qPrintable(text));
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(tst_frmxinjian)

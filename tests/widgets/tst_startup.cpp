@@ -9,6 +9,10 @@
 #include <QHash>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // Start-up: every failure is one "Kestrova" box with the reason, and no sign-in follows.
 class tst_startup : public QObject {
     Q_OBJECT
@@ -43,6 +47,41 @@ Outcome start(AppContext& ctx, const QString& folder, bool signIn = true)
     return out;
 }
 
+// The shop's files as an ordinary user of the computer finds them: an administrator of the
+// system (root, as in CI) writes whatever the modes say, so while one lives the test acts as
+// the user nobody, who then owns the shop's folder and files.
+class ShopUser {
+public:
+    explicit ShopUser(const QString& folder)
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() != 0)
+            return;
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            QVERIFY(::chown(QFile::encodeName(dir.filePath(name)).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), nobody, nobody) == 0);
+        QVERIFY(::seteuid(nobody) == 0);
+        acting_ = true;
+#else
+        Q_UNUSED(folder);
+#endif
+    }
+    ShopUser(const ShopUser&) = delete;
+    ShopUser& operator=(const ShopUser&) = delete;
+    ~ShopUser()
+    {
+#ifdef Q_OS_UNIX
+        if (acting_ && ::seteuid(0) != 0)
+            qFatal("cannot act as root again");
+#endif
+    }
+
+private:
+    static constexpr unsigned nobody = 65534;
+    bool acting_ = false;
+};
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -74,6 +113,10 @@ void tst_startup::failures_data()
     QTest::newRow("no settings file") << "no settings file" << "无法读取设置文件";
     QTest::newRow("settings without password") << "settings without password" << "没有数据库密码";
     QTest::newRow("settings is a folder") << "settings is a folder" << "无法读取设置文件";
+#ifdef Q_OS_UNIX
+    QTest::newRow("read-only data file") << "read-only data file" << "数据文件 " + QDir::tempPath();
+    QTest::newRow("read-only folder") << "read-only folder" << "所在的文件夹 " + QDir::tempPath();
+#endif
 }
 
 void tst_startup::failures()
@@ -121,10 +164,23 @@ void tst_startup::failures()
         QVERIFY(dir.mkdir(Settings::fileName()));
     }
 
+    const QString dataFile = dir.filePath(Settings::dataFileName());
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (fault == u"read-only data file")
+        QVERIFY(QFile::setPermissions(dataFile, readOnly));
+    const auto folderAsItWas = QFile::permissions(shop.folder());
+    if (fault == u"read-only folder")
+        QVERIFY(QFile::setPermissions(shop.folder(), readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+
     AppContext ctx;
     ctx.dialogs = &shop.dialogs;
     ctx.launcher = &shop.launcher;
-    const Outcome out = start(ctx, shop.folder());
+    Outcome out;
+    {
+        const ShopUser user(shop.folder());
+        out = start(ctx, shop.folder());
+    }
+    QFile::setPermissions(shop.folder(), folderAsItWas);
     QCOMPARE(out.result, StartupOutcome::Failed);
     QVERIFY(out.steps.isEmpty());
     QCOMPARE(shop.dialogs.shown.size(), 1);
