@@ -2,6 +2,7 @@
 #include "AppContext.h"
 #include "AutoBackups.h"
 #include "DataFileCopy.h"
+#include "DesktopIdentity.h"
 #include "FirstStart.h"
 #include "Locale.h"
 #include "Openers.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     NameShopProgram();
+    ShowAsShopProgram();
     UseChinese(app);
     QtDialogs dialogs;
     DesktopLauncher launcher;

@@ -1,4 +1,5 @@
 #include "FirstStart.h"
+#include "ModalWindows.h"
 #include "Installation.h"
 #include "Md5Hex.h"
 #include "Schema.h"
@@ -6,6 +7,10 @@
 #include "frmxinjian.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +27,9 @@ private slots:
     void makesTheShop_data();
     void makesTheShop();
     void cancelLeavesNothing();
+    void cancelledStartLeavesNoFolder_data();
+    void cancelledStartLeavesNoFolder();
+    void textsUseChinesePunctuation();
     void shopAppearedMeanwhileIsKept();
     void firstStart_data();
     void firstStart();
@@ -152,6 +160,58 @@ void tst_frmxinjian::cancelLeavesNothing()
     QVERIFY(!start.driver.window().isVisible());
     QCOMPARE(start.files(), QStringList());
     QVERIFY(IsFirstStart(start.empty.path()));
+}
+
+// Cancelling the first start takes away the data folder it made for the shop, so the next
+// start (or an old shop copied in) finds things as they were; a folder that was there stays.
+void tst_frmxinjian::cancelledStartLeavesNoFolder_data()
+{
+    QTest::addColumn<bool>("thereBefore");
+    QTest::newRow("made for the window") << false;
+    QTest::newRow("there before") << true;
+}
+
+void tst_frmxinjian::cancelledStartLeavesNoFolder()
+{
+    QFETCH(bool, thereBefore);
+    QTemporaryDir program;
+    QTemporaryDir home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Kestrova"));
+    if (thereBefore)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Kestrova")));
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    TestShop shop;
+    bool shown = false;
+    WhenModalOpens<frmxinjian>([&](frmxinjian& window) {
+        shown = true;
+        window.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    const ShopStart result = FindOrMakeShop(shop.ctx, program.path());
+    qunsetenv("XDG_DATA_HOME");
+    QVERIFY(shown);
+    QCOMPARE(result, ShopStart::Cancelled);
+    QCOMPARE(QFileInfo::exists(folder), thereBefore);
+}
+
+// Chinese text takes Chinese punctuation: no ASCII comma, colon, semicolon or bracket
+// beside a Chinese character, and the name's caption says what its refusal says.
+void tst_frmxinjian::textsUseChinesePunctuation()
+{
+    FirstStart start;
+    QStringList texts;
+    for (const QLabel* label : start.driver.window().findChildren<QLabel*>())
+        texts << label->text();
+    for (const QAbstractButton* button : start.driver.window().findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QGroupBox* frame : start.driver.window().findChildren<QGroupBox*>())
+        texts << frame->title();
+    static const QRegularExpression ascii(QStringLiteral("[\\x{4e00}-\\x{9fff}] ?[,:;()]|[,:;()] ?[\\x{4e00}-\\x{9fff}]"));
+    for (const QString& text : texts)
+        QVERIFY2(!ascii.match(text).hasMatch(), qPrintable(text));
+    const QString caption = start.driver.get<QLabel>("Label2")->text().remove(u'：');
+    start.driver.click("cmdOK");
+    QVERIFY2(start.driver.shop.dialogs.lastText().contains(caption), qPrintable(start.driver.shop.dialogs.lastText()));
 }
 
 // A data file that turned up while the window was open (a second copy of the program made
