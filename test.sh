@@ -5,11 +5,14 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 cd build
-# A throwaway PostgreSQL 15 for the server-mode tests, stopped however the run ends.
+# A throwaway PostgreSQL 15 for the server-mode tests and a throwaway CUPS server for the
+# printing tests, both stopped however the run ends.
 KESTROVA_TEST_SERVER="$(mktemp -d /tmp/kestrova-pg.XXXXXX)"
-export KESTROVA_TEST_SERVER
-trap '../scripts/test-server.sh stop "$KESTROVA_TEST_SERVER"' EXIT
+KESTROVA_TEST_CUPS="$(mktemp -d /tmp/kestrova-cups.XXXXXX)"
+export KESTROVA_TEST_SERVER KESTROVA_TEST_CUPS CUPS_SERVER="$KESTROVA_TEST_CUPS/cups.sock"
+trap '../scripts/test-server.sh stop "$KESTROVA_TEST_SERVER"; ../scripts/test-cups.sh stop "$KESTROVA_TEST_CUPS"' EXIT
 ../scripts/test-server.sh start "$KESTROVA_TEST_SERVER"
+../scripts/test-cups.sh start "$KESTROVA_TEST_CUPS"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j"$(nproc)"
 
 # The same tests once more against SQLCipher 4, the engine newer systems ship, built from its

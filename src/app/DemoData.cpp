@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "NewGoods.h"
 #include "Operators.h"
+#include "ShopDetails.h"
 
 #include <QDate>
 #include <algorithm>
@@ -98,4 +99,6 @@ void AddDemoShop(Database& db, const QString& operatorPassword)
         addMovements(db, g, index++);
     }
     AddOperator(db, QStringLiteral("xiaoli"), operatorPassword, false);
+    SaveShopDetails(db, {QStringLiteral("衣恋服饰 (演示)"), QStringLiteral("幸福路 18 号"), QStringLiteral("0571-8888 6666"),
+                         QStringLiteral("七天内凭小票退换")});
 }

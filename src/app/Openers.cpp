@@ -17,6 +17,10 @@
 #include "frmjhjl.h"
 #include "frmxsjl.h"
 #include "frmtongji.h"
+#include "frmshouyin.h"
+#include "frmxiaopiao.h"
+#include "frmbiaoqian.h"
+#include "frmdianpu.h"
 
 namespace {
 
@@ -53,5 +57,9 @@ WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
+        {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
+        {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
+        {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
 }

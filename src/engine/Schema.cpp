@@ -15,6 +15,15 @@
 
 namespace {
 
+// The shop's own details for its receipts and labels: one row, the same on every till. The
+// text is portable, so the data file, the server and the upgrade share it.
+const char* const shopDetailsTable = R"sql(CREATE TABLE dianpuxinxi (
+        ID integer PRIMARY KEY CHECK (ID = 1),
+        dMingcheng text NOT NULL DEFAULT '' CHECK (length(dMingcheng) <= 30),
+        dDizhi text NOT NULL DEFAULT '' CHECK (length(dDizhi) <= 60),
+        dDianhua text NOT NULL DEFAULT '' CHECK (length(dDianhua) <= 30),
+        dYejiao text NOT NULL DEFAULT '' CHECK (length(dYejiao) <= 60)))sql";
+
 // Names looked up by equality compare without letter case; dates are 'YYYY-MM-DD' text of
 // a real day; the flag is 0 or 1. Number columns are guarded by triggers (below).
 const char* const schemaStatements[] = {
@@ -313,6 +322,8 @@ QStringList upgradeStep(int step, bool server)
         return {QStringLiteral("CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)")};
     case 1:
         return counterTables(server);
+    case 2:
+        return {QString::fromUtf8(shopDetailsTable)};
     }
     throw ProgrammingError(QStringLiteral("no upgrade step %1").arg(step));
 }
@@ -440,6 +451,7 @@ void createServerSchema(Database& db)
         db.exec(QString::fromUtf8(sql));
     for (const QString& sql : serverNumberChecks(numberColumns) + counterTables(true))
         db.exec(sql);
+    db.exec(QString::fromUtf8(shopDetailsTable));
     db.exec(QStringLiteral("insert into kestrova_schema (version) values (?)"), {SchemaVersion});
     if (tx)
         tx->commit();
@@ -456,6 +468,7 @@ void CreateSchema(Database& db)
         db.exec(QString::fromUtf8(sql));
     for (const QString& sql : numberTriggers(numberColumns) + counterTables(false))
         db.exec(sql);
+    db.exec(QString::fromUtf8(shopDetailsTable));
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     tx.commit();
 }

@@ -40,6 +40,8 @@ const ShopTable shopTables[] = {
     // After the tickets and the sales rows its lines point to.
     {QStringLiteral("xiaopiaohang"), QStringLiteral("PHID"),
      QStringLiteral("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine").split(u',')},
+    {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"),
+     QStringLiteral("ID,dMingcheng,dDizhi,dDianhua,dYejiao").split(u','), false},
 };
 
 // Rows go several to a statement: one statement each would make a large copy wait on the

@@ -6,9 +6,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QTreeView>
 #include <QUrl>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -187,6 +192,34 @@ bool Dialogs::print(QWidget*, QPrinter&)
 bool QtDialogs::print(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool Dialogs::preview(QWidget*, const QString&, const std::function<void(QPrinter&)>&)
+{
+    return false;
+}
+
+bool QtDialogs::preview(QWidget* parent, const QString& title, const std::function<void(QPrinter&)>& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("preview"));
+    dialog.setWindowTitle(title);
+    auto* view = new QPrintPreviewWidget(&printer, &dialog);
+    QObject::connect(view, &QPrintPreviewWidget::paintRequested, &dialog, [&](QPrinter* p) { paint(*p); });
+    auto* print = new QPushButton(QStringLiteral("打印(&P)"), &dialog);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), &dialog);
+    QObject::connect(print, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(print);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(view);
+    layout->addLayout(buttons);
+    dialog.resize(720, 640);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -56,6 +57,10 @@ public:
     // file leaves its name as the printer's output file name. Unless told otherwise, the
     // operator cancels.
     virtual bool print(QWidget* parent, QPrinter& printer);
+    // Qt's print preview of a document that paint draws onto the printer it is given; true
+    // when the operator chose to print it from there. Unless told otherwise, the operator
+    // closes it.
+    virtual bool preview(QWidget* parent, const QString& title, const std::function<void(QPrinter&)>& paint);
 };
 
 // The real boxes and dialogs.
@@ -67,6 +72,7 @@ public:
     QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
     QString folderName(QWidget* parent, const FileDialogSpec& spec) override;
     bool print(QWidget* parent, QPrinter& printer) override;
+    bool preview(QWidget* parent, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 };
 
 // The usual forms: a notice with the exclamation icon and OK, a Yes/No question, and an

@@ -11,24 +11,29 @@ inline const QString PasswordChange = QStringLiteral("xgmm");
 inline const QString SwitchUser = QStringLiteral("zx");
 inline const QString Backup = QStringLiteral("sjbf");
 inline const QString AutoBackup = QStringLiteral("zdbf");
+inline const QString ShopDetails = QStringLiteral("dpxx");
 inline const QString Quit = QStringLiteral("tccx");
 inline const QString PurchaseReceipt = QStringLiteral("jhd");
 inline const QString NewGoods = QStringLiteral("tjzl");
 inline const QString GoodsQuery = QStringLiteral("hpcx");
 inline const QString GoodsUpkeep = QStringLiteral("xgzl");
 inline const QString ParameterLists = QStringLiteral("hpcs");
+inline const QString GoodsLabels = QStringLiteral("dybq");
 inline const QString Sales = QStringLiteral("xsjs");
 inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
 inline const QString PurchaseRecords = QStringLiteral("jhjl");
 inline const QString Statistics = QStringLiteral("yytj");
+inline const QString Checkout = QStringLiteral("syt");
+inline const QString TicketQuery = QStringLiteral("xpcx");
 inline const QString Calculator = QStringLiteral("jsq");
 inline const QString Notepad = QStringLiteral("jsb");
 inline const QString Maker = QStringLiteral("zuozhe");
 inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
-// The entries enabled for administrators only: the shop's six, and the automatic backups.
+// The entries enabled for administrators only: the six of the shop's first program, the
+// automatic backups and the shop's details.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
                                          MenuEntry::AutoBackup,       MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,
-                                         MenuEntry::ParameterLists};
+                                         MenuEntry::ParameterLists,   MenuEntry::ShopDetails};

@@ -44,10 +44,10 @@ int schemaVersion(const Database& db)
 }
 
 // Takes a shop back to the tables of the version before the counter, as an older program
-// left it.
+// left it (the shop's details came later still).
 void makeVersion2(Database& db)
 {
-    for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
+    for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao", "dianpuxinxi"})
         db.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
     if (db.isServer()) {
         db.exec(QStringLiteral("drop index xiaoshoujilu_xNo_XID"));

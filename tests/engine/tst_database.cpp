@@ -293,11 +293,12 @@ void tst_database::priceContainmentMatchesShownText()
 void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day, none
-    // of the counter's tables.
+    // of the counter's tables, no table of the shop's details.
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
     for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
         db_->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    db_->exec(QStringLiteral("DROP TABLE dianpuxinxi"));
     db_->exec(QStringLiteral("PRAGMA user_version = 1"));
     db_.reset();
     {
@@ -307,6 +308,7 @@ void tst_database::olderFileIsUpgradedOnce()
                                         {QStringLiteral("2024-05-01")});
         QVERIFY2(plan.text(0, QStringLiteral("detail")).contains(QStringLiteral("jinhuojilu_jshijian")),
                  qPrintable(plan.text(0, QStringLiteral("detail"))));
+        QCOMPARE(db.query(QStringLiteral("select count(*) from dianpuxinxi")).value(0, 0).toInt(), 0);
     }
     const Database again = OpenDataFile(path(), QStringLiteral("key-1")); // nothing left to do
     QCOMPARE(again.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt(), SchemaVersion);

@@ -20,7 +20,8 @@
 namespace {
 
 const QStringList shopTables = {"admin",      "leibie",      "danwei",   "pinpai",      "Huopin",
-                                 "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang"};
+                                 "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang",
+                                 "dianpuxinxi"};
 const QHash<QString, QString> tableKeys = {{"xiaoshoujilu", "XID"}, {"jinhuojilu", "JID"}, {"lingshoujia", "lNo"},
                                            {"xiaopiao", "PID"},     {"xiaopiaohang", "PHID"}};
 

@@ -62,6 +62,17 @@ bool ScriptedDialogs::print(QWidget*, QPrinter& printer)
     return true;
 }
 
+bool ScriptedDialogs::preview(QWidget*, const QString& title, const std::function<void(QPrinter&)>& paint)
+{
+    const QString pdf = previewFolder.filePath(QStringLiteral("preview-%1.pdf").arg(previews.size() + 1));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    paint(printer);
+    previews.append({title, pdf});
+    return previewAnswers.isEmpty() ? false : previewAnswers.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;

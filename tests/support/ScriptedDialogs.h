@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Records every message box and answers it as the test chose; never shows anything.
 class ScriptedDialogs : public Dialogs {
@@ -31,6 +32,14 @@ public:
     QList<Watched> progresses;
     QStringList printFiles;     // answers to print dialogs in order: a PDF to print into; empty text is a cancel
     int printDialogs = 0;       // how many print dialogs were shown
+    // Every preview asked for, drawn into a PDF file of this object's; answered from
+    // previewAnswers in order (true: print it), closed when that is empty.
+    struct Previewed {
+        QString title;
+        QString pdf;
+    };
+    QList<Previewed> previews;
+    QList<bool> previewAnswers;
 
     Answer message(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                    MessageButtons buttons) override;
@@ -39,8 +48,11 @@ public:
     QString folderName(QWidget*, const FileDialogSpec& spec) override; // answered from fileNames too
     std::unique_ptr<Progress> progress(QWidget*, const ProgressSpec& spec) override;
     bool print(QWidget*, QPrinter& printer) override;
+    bool preview(QWidget*, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 
     // The text of the last box, or empty text when none was shown.
+    QTemporaryDir previewFolder;
+
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     QStringList texts() const;
 };

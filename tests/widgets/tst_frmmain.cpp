@@ -52,12 +52,14 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
         tops << a->text();
     QCOMPARE(tops, (QStringList{"系统设置(&S)", "基础资料管理(&Z)", "营业计算(&Y)", "实用工具(&G)", "关于系统(&X)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("xtsz")),
-             (QStringList{"管理用户(&M)", "修改密码(&C)", "注销用户(&Z)", "-", "数据备份(&B)", "自动备份(&U)", "退出程序(&E)"}));
+             (QStringList{"管理用户(&M)", "修改密码(&C)", "注销用户(&Z)", "-", "数据备份(&B)", "自动备份(&U)",
+                          "店铺信息(&I)", "退出程序(&E)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("jczl")),
              (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
-                          "货品参数管理(&C)"}));
+                          "货品参数管理(&C)", "-", "打印标签(&L)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
-             (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)"}));
+             (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)", "-",
+                          "收银台(&K)", "小票查询(&P)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("sygj")), (QStringList{"计算器(&J)", "记事本(&B)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("about")), (QStringList{"联系作者(&Z)", "系统版本(&B)"}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
@@ -86,7 +88,7 @@ void tst_frmmain::gating()
         if (!a->isEnabled())
             disabled << a->text();
     }
-    const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "自动备份(&U)",
+    const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "自动备份(&U)", "店铺信息(&I)",
                                    "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)"};
     QCOMPARE(disabled, admin ? QStringList() : adminOnly);
     QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
