@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void notOpen()
 {
-    throw DbError(QStringLiteral("数据文件没有打开。"));
+    throw ProgrammingError(QStringLiteral("数据文件没有打开。"));
 }
 
 } // namespace
