@@ -1,7 +1,6 @@
 #include "frmtongji.h"
 
 #include "AppContext.h"
-#include "RecordWidgets.h"
 #include "StatisticsCharts.h"
 #include "StatisticsReport.h"
 #include "Widgets.h"

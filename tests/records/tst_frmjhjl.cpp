@@ -54,6 +54,7 @@ private slots:
 
 void tst_frmjhjl::openingListsAll()
 {
+    AwayFromMidnight();
     Purchases d;
     addMarch(d.shop);
     d.open();

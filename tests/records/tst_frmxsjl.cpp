@@ -123,6 +123,7 @@ private slots:
 
 void tst_frmxsjl::openingEmpty()
 {
+    AwayFromMidnight();
     Records d;
     d.open();
     QCOMPARE(d.window().windowTitle(), QStringLiteral("销售记录"));

@@ -143,6 +143,7 @@ void tst_frmtongji::menuOpensTheWindow()
 
 void tst_frmtongji::opensOnThisMonthByDay()
 {
+    AwayFromMidnight();
     Statistics s;
     const QDate today = QDate::currentDate();
     s.sale(today, "A01", 2, 10, 4);
@@ -289,6 +290,7 @@ void tst_frmtongji::bestGoodsAndStock()
 
 void tst_frmtongji::todaysSummary()
 {
+    AwayFromMidnight();
     Statistics s;
     const QDate today = QDate::currentDate();
     s.sale(today, "A01", 2, 10.5, QVariant());

@@ -174,6 +174,7 @@ void tst_frmmain::clockShowsLeadingZeros()
     QFETCH(QDate, day);
     QFETCH(QString, text);
     QCOMPARE(frmmain::clockText(day), text);
+    AwayFromMidnight();
     TestShop shop;
     frmmain window(shop.ctx, {});
     QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::clockText(QDate::currentDate()));
