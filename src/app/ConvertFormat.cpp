@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "FileSync.h"
+#include "Refusal.h"
 #include "Schema.h"
 #include "Settings.h"
 #include "sqlcipher/DataFile.h"

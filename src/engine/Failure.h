@@ -20,13 +20,6 @@ public:
     using Failure::Failure;
 };
 
-// The program declining what it was asked, for a reason the operator can act on (a backup
-// while data is being written, a conversion that is not needed); nothing was changed.
-class Refusal : public Failure {
-public:
-    using Failure::Failure;
-};
-
 // A mistake in the program itself, such as a column name no result or statement knows.
 class ProgrammingError : public Failure {
 public:

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "FileSync.h"
+#include "Refusal.h"
 #include "Schema.h"
 #include "sqlcipher/DataFile.h"
 

@@ -4,7 +4,6 @@
 #include "LinkLabel.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -143,12 +142,4 @@ void CentreOnScreen(QWidget* window)
 {
     if (const QScreen* screen = window->screen())
         window->move(screen->availableGeometry().center() - window->frameGeometry().center() + window->pos());
-}
-
-QDateEdit* DatePicker(QWidget* parent, const QString& name)
-{
-    auto* picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    return picker;
 }

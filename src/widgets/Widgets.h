@@ -7,7 +7,6 @@
 
 class QWidget;
 class QComboBox;
-class QDateEdit;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -46,9 +45,6 @@ void AddLabelledBox(QGridLayout* grid, int row, int pair, const char* name, cons
 // A button named for tests. It never acts as the default button: Enter follows each
 // window's own key rules.
 QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption);
-
-// A date box of that objectName on today, with the calendar to pick from.
-QDateEdit* DatePicker(QWidget* parent, const QString& name);
 
 // True for a key press of Enter or Return.
 bool IsEnterKey(const QEvent* event);

@@ -3,6 +3,7 @@
 #include "ConvertFormat.h"
 #include "Database.h"
 #include "DbError.h"
+#include "Refusal.h"
 #include "EngineFixtures.h"
 #include "Schema.h"
 #include "Settings.h"

@@ -3,6 +3,7 @@
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmjhjl.h"
+#include "Today.h"
 
 #include <QDateEdit>
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmxsjl.h"
+#include "Today.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -4,6 +4,7 @@
 #include "StatisticsReport.h"
 #include "WindowDriver.h"
 #include "frmtongji.h"
+#include "Today.h"
 
 #include <QBarSeries>
 #include <QBarSet>

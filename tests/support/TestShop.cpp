@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
-#include <QTime>
 #include <stdexcept>
 
 namespace {
@@ -167,12 +165,4 @@ qint64 TestShop::rowsWritten()
 void PinTestLocale()
 {
     UseChinese(*QCoreApplication::instance());
-}
-
-void AwayFromMidnight()
-{
-    constexpr int longestTestSeconds = 60;
-    const int left = QTime::currentTime().secsTo(QTime(23, 59, 59, 999));
-    if (left < longestTestSeconds)
-        QThread::sleep(unsigned(left + 2));
 }

@@ -60,10 +60,6 @@ private:
 ServerAddress TestServer(const QString& database);
 QString TestServerPassword();
 
-// Waits out the last seconds of a day, so that a test that reads today's date and then has
-// a window read it reads one day, also when it runs at midnight.
-void AwayFromMidnight();
-
 // Pins the things tests depend on: the offscreen platform is set by CTest; here the
 // locale (zh_CN) and Qt's Chinese translations.
 void PinTestLocale();

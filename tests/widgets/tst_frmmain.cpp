@@ -4,6 +4,7 @@
 #include "TestShop.h"
 #include "frmmain.h"
 #include "frmzuozhe.h"
+#include "Today.h"
 
 #include <QAction>
 #include <QLabel>
