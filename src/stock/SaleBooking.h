@@ -32,6 +32,14 @@ struct SaleEntry {
     QString quantity;
 };
 
+// The writing part of a sale, inside a booking's transaction that has read and locked goods
+// (the goods row, all columns): works the figures out from that row with WorkOutSale,
+// appends the sales row and sets the goods' stock left and its value. OverStock, with
+// nothing written, when the row does not hold the quantity. The sales row's key goes to
+// salesRow when given.
+BookingOutcome WriteSale(Database& db, const SaleEntry& entry, const ResultSet& goods, SaleFigures* stored = nullptr,
+                         qint64* salesRow = nullptr);
+
 // Books one sale in one transaction: the sales row, and the goods' stock left and its
 // value, worked out from the goods row as it is inside the transaction, so a sale booked
 // meanwhile by another program on the same file is never overwritten. When that row no

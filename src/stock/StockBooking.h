@@ -20,5 +20,11 @@ enum class BookingOutcome { Booked, UnknownGoods, OverStock };
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo,
                            const std::function<BookingOutcome(const ResultSet& goods)>& write);
 
+// What BookOnGoods does for a booking on several goods: runs attempt, which books in a
+// transaction of its own, again when a server reports a serialization failure or deadlock,
+// a few times; then throws DbError saying that nothing of the goods (their numbers as the
+// operator reads them) was booked.
+BookingOutcome RunAgainOnConflict(const QString& goodsNos, const std::function<BookingOutcome()>& attempt);
+
 // A computed figure as it is stored: its general form, so that 0.1 + 0.2 is kept as 0.3.
 QString StoredNumber(double value);

@@ -58,7 +58,8 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
              (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
                           "货品参数管理(&C)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
-             (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)"}));
+             (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)", "-",
+                          "收银台(&K)", "小票查询(&P)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("sygj")), (QStringList{"计算器(&J)", "记事本(&B)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("about")), (QStringList{"联系作者(&Z)", "系统版本(&B)"}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
