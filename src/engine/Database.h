@@ -55,6 +55,17 @@ private:
     std::unique_ptr<Source> source_;
 };
 
+// Takes many rows for one table and writes them the engine's fastest way: on a server one
+// COPY, in a data file one prepared insert stepped again for each row. Each row holds a
+// value for every column named, in their order. Nothing is certain to be written before
+// finish(); a writer dropped without it leaves the caller's transaction to undo its rows.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    virtual void add(RowValues row) = 0;
+    virtual void finish() = 0;
+};
+
 // Where the shop's data lives in server mode: a PostgreSQL server (host[:port], or the
 // folder of its Unix socket), the database, the role, and how the link is encrypted.
 struct ServerAddress {
@@ -105,6 +116,11 @@ public:
     // false. The values are of the types query() gives.
     void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
                     const std::function<bool(RowValues)>& row) const;
+    // Every row of a statement without parameters, read the engine's fastest way (a
+    // server's COPY), each value of the type query() gives: for copies of whole tables.
+    void readAll(const QString& sql, const std::function<void(RowValues)>& row) const;
+    // See RowWriter; inside the caller's transaction.
+    std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns);
     // Runs a statement that returns no rows; gives the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
     qint64 lastInsertId() const;

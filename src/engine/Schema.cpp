@@ -432,16 +432,46 @@ void createServerSchema(Database& db)
 
 } // namespace
 
+namespace {
+
+// Every statement of a new data file's schema, in order.
+QStringList dataFileSchema()
+{
+    return texts(schemaStatements) + numberTriggers(numberColumns) + counterTables(false);
+}
+
+// What indexes or guards rows, rather than holding them.
+bool followsTheRows(const QString& sql)
+{
+    return sql.startsWith(QStringLiteral("CREATE INDEX")) || sql.startsWith(QStringLiteral("CREATE UNIQUE INDEX"))
+        || sql.startsWith(QStringLiteral("CREATE TRIGGER"));
+}
+
+} // namespace
+
 void CreateSchema(Database& db)
 {
     if (db.isServer())
         return createServerSchema(db);
     Transaction tx(db);
-    for (const char* sql : schemaStatements)
-        db.exec(QString::fromUtf8(sql));
-    for (const QString& sql : numberTriggers(numberColumns) + counterTables(false))
+    for (const QString& sql : dataFileSchema())
         db.exec(sql);
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+    tx.commit();
+}
+
+void CreateSchemaAround(Database& file, const std::function<void()>& fill)
+{
+    const QStringList schema = dataFileSchema();
+    Transaction tx(file);
+    for (const QString& sql : schema)
+        if (!followsTheRows(sql))
+            file.exec(sql);
+    fill();
+    for (const QString& sql : schema)
+        if (followsTheRows(sql))
+            file.exec(sql);
+    file.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
     tx.commit();
 }
 

@@ -41,6 +41,9 @@ public:
     void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
                     const std::function<bool(RowValues)>& row);
     int exec(const QString& sql, const Params& params);
+    // See Database::readAll and writeRows: both through the server's COPY.
+    void copyOut(const QString& sql, const std::function<void(RowValues)>& row);
+    std::unique_ptr<RowWriter> copyIn(const QString& table, const QStringList& columns);
     qint64 lastInsertId();
     bool inTransaction() const;
 
@@ -48,6 +51,7 @@ public:
     ResultSet readPrepared(const QByteArray& statement, const Params& params);
 
 private:
+    friend class CopyIn;
     ServerConnection(pg_conn* conn, QString name) : conn_(conn), name_(std::move(name)) {}
     void ready(const QString& sql);
     [[noreturn]] void fail(const QByteArray& sqlState, const QString& text);

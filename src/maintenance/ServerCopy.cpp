@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <system_error>
@@ -42,59 +43,22 @@ const ShopTable shopTables[] = {
      QStringLiteral("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine").split(u',')},
 };
 
-// Rows go several to a statement: one statement each would make a large copy wait on the
-// link (a server) or on preparing it again (a data file). A data file of this engine's
-// version takes at most 999 values a statement.
+// Every row through the engines' bulk paths: a server's COPY, a data file's one prepared
+// insert; a million sales go in seconds where a statement per few rows took a minute.
+// The backup file gets a large cache while it builds its indexes over the rows: with the
+// engine's small default each of their pages is decrypted and encrypted again many times.
 constexpr int backupCacheKiB = 256 * 1024;
-
-int rowsPerInsert(const Database& to, const ShopTable& t)
-{
-    return to.isServer() ? 500 : 999 / int(t.columns.size());
-}
 
 QString selectAll(const ShopTable& t)
 {
     return QStringLiteral("select %1 from %2 order by %3").arg(t.columns.join(u','), t.name, t.key);
 }
 
-QString insertRows(const ShopTable& t, int rows)
-{
-    QStringList marks(t.columns.size(), QStringLiteral("?"));
-    const QString one = u'(' + marks.join(u',') + u')';
-    QStringList all(rows, one);
-    return QStringLiteral("insert into %1 (%2) values %3").arg(t.name, t.columns.join(u','), all.join(u','));
-}
-
-void readRows(const Database& from, const ShopTable& t, const std::function<void(const QVariantList&)>& row)
-{
-    QVariantList values;
-    from.forEachRow(selectAll(t), {}, [](const QStringList&) {}, [&](RowValues r) {
-        values.clear();
-        for (const RowValue& v : r)
-            values << v.toVariant();
-        row(values);
-        return true;
-    });
-}
-
 void copyTable(const Database& from, Database& to, const ShopTable& t)
 {
-    const int most = rowsPerInsert(to, t);
-    const QString full = insertRows(t, most);
-    Params batch;
-    int rows = 0;
-    const auto flush = [&] {
-        if (rows > 0)
-            to.exec(rows == most ? full : insertRows(t, rows), batch);
-        batch.clear();
-        rows = 0;
-    };
-    readRows(from, t, [&](const QVariantList& r) {
-        batch += r;
-        if (++rows == most)
-            flush();
-    });
-    flush();
+    const std::unique_ptr<RowWriter> writer = to.writeRows(t.name, t.columns);
+    from.readAll(selectAll(t), [&](RowValues row) { writer->add(row); });
+    writer->finish();
 }
 
 void copyTableOntoServer(const Database& file, Database& server, const ShopTable& t)
@@ -165,32 +129,55 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
         // The shop's data, like a single computer's backups: its owner's alone.
         if (!QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner))
             throw FileError(QStringLiteral("无法设定文件 %1 的权限").arg(QDir::toNativeSeparators(made)));
-        // Every row lands in the two indexes of its table at a place of its own; with the
-        // engine's small default cache each such page is decrypted and encrypted again
-        // many times over (a million sales: three times as long).
         file.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(backupCacheKiB));
-        CreateSchema(file);
-        Transaction snapshot(server);
-        server.exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
-        Transaction filling(file);
-        for (const ShopTable& t : shopTables)
-            copyTable(server, file, t);
-        filling.commit();
-        snapshot.commit();
+        CreateSchemaAround(file, [&] {
+            Transaction snapshot(server);
+            server.exec(QStringLiteral("set transaction isolation level repeatable read, read only"));
+            for (const ShopTable& t : shopTables)
+                copyTable(server, file, t);
+            snapshot.commit();
+        });
     }
     if (const QString problem = DataFileProblem(made, key, DataFileCheck::Quick); !problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
     renameInto(made, target);
 }
 
+namespace {
+
+// The indexes of the shop's tables that no constraint needs, as the server would make them
+// again. Kept up row by row they make a replacement of a million sales three times as
+// long (each entry of a goods number compares without letter case); built once over the
+// rows in place they take seconds.
+QStringList plainIndexes(const Database& server, const QStringList& tables)
+{
+    const ResultSet rs = server.query(
+        QStringLiteral("select indexdef from pg_indexes i where schemaname = current_schema() and tablename = any(?::text[]) "
+                       "and not exists (select 1 from pg_constraint c where c.conindid = format('%I.%I', i.schemaname, "
+                       "i.indexname)::regclass)"),
+        {u'{' + tables.join(u',').toLower() + u'}'});
+    QStringList made;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        made << rs.value(r, 0).toString();
+    return made;
+}
+
+} // namespace
+
 void ReplaceServerData(Database& server, const Database& file)
 {
     QStringList names;
     for (const ShopTable& t : shopTables)
         names << t.name;
+    const QStringList indexes = plainIndexes(server, names);
     server.exec(QStringLiteral("truncate %1").arg(names.join(u',')));
+    static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?INDEX (\\S+) ON "));
+    for (const QString& index : indexes)
+        server.exec(QStringLiteral("drop index %1").arg(named.match(index).captured(1)));
     for (const ShopTable& t : shopTables)
         copyTableOntoServer(file, server, t);
+    for (const QString& index : indexes)
+        server.exec(index);
 }
 
 RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,
