@@ -297,6 +297,23 @@ template <size_t N> QStringList texts(const char* const (&statements)[N])
     return out;
 }
 
+// The sales statistics over years read indexes that hold what they add up: the goods sold
+// in goods-number order, the figures of each day in day order, so neither looks a sale up
+// nor sorts a million of them.
+const char* const statisticsIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian, xNum, xLirun, xName)",
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian, xNum, xXiaojia, xLirun)",
+};
+const char* const serverStatisticsIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian) INCLUDE (xNum, xLirun, xName)",
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian) INCLUDE (xNum, xXiaojia, xLirun)",
+};
+
+QStringList statisticsIndexTexts(bool server)
+{
+    return server ? texts(serverStatisticsIndexes) : texts(statisticsIndexes);
+}
+
 QStringList counterTables(bool server)
 {
     return server ? texts(serverCounterStatements) + serverNumberChecks(counterNumberColumns)
@@ -312,6 +329,8 @@ QStringList upgradeStep(int step, bool server)
         return {QStringLiteral("CREATE INDEX IF NOT EXISTS jinhuojilu_jshijian ON jinhuojilu (jshijian)")};
     case 1:
         return counterTables(server);
+    case 2:
+        return statisticsIndexTexts(server);
     }
     throw ProgrammingError(QStringLiteral("no upgrade step %1").arg(step));
 }
@@ -423,7 +442,7 @@ void createServerSchema(Database& db)
         tx.emplace(db);
     for (const char* sql : serverSchemaStatements)
         db.exec(QString::fromUtf8(sql));
-    for (const QString& sql : serverNumberChecks(numberColumns) + counterTables(true))
+    for (const QString& sql : serverNumberChecks(numberColumns) + counterTables(true) + statisticsIndexTexts(true))
         db.exec(sql);
     db.exec(QStringLiteral("insert into kestrova_schema (version) values (?)"), {SchemaVersion});
     if (tx)
@@ -437,7 +456,7 @@ namespace {
 // Every statement of a new data file's schema, in order.
 QStringList dataFileSchema()
 {
-    return texts(schemaStatements) + numberTriggers(numberColumns) + counterTables(false);
+    return texts(schemaStatements) + numberTriggers(numberColumns) + counterTables(false) + statisticsIndexTexts(false);
 }
 
 // What indexes or guards rows, rather than holding them.

@@ -7,7 +7,7 @@
 #include <functional>
 
 // The data file's schema version (PRAGMA user_version).
-constexpr int SchemaVersion = 3; // 2: purchases indexed by day; 3: the counter's retail prices and tickets
+constexpr int SchemaVersion = 4; // 2: purchases indexed by day; 3: the counter's retail prices and tickets; 4: the sales statistics' covering indexes
 
 // Writes the shop's tables into a new, empty data file, or into an empty database on a server
 // (refused when it holds our tables already).
