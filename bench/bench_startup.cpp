@@ -1,6 +1,14 @@
 // bench_startup: from the start of the program to the first paint of the login window,
 // beside opening the data file alone, each in a fresh process as the shop starts it.
-// Usage: bench_startup [--rounds R]   (default 9; uses the platform the environment names)
+// Usage: bench_startup [--rounds R] [--whole] [--program PATH]
+//        (default 9 rounds; uses the platform the environment names)
+//
+// Then, on an X display (DISPLAY, e.g. an Xvfb), the whole process as the shop starts it: the
+// installed program (build/bin/kestrova) beside a bare Qt program that opens the same file and
+// shows the same login window with the same fonts (bench_startup_floor), each timed from the
+// moment it is started to its login window mapped, rounds alternating which goes first.
+// --whole runs that part alone; --program times another build of the program (an unpacked
+// package, an older commit) beside the same floor.
 //
 // Two installations are compared: one whose key is used raw (as the setup tool now makes
 // it) and one keyed by a passphrase (the engine derives the key, as every file was before).
@@ -11,6 +19,8 @@
 #include "Database.h"
 #include "DbError.h"
 #include "Installation.h"
+
+#include <QSet>
 #include "Locale.h"
 #include "Md5Hex.h"
 #include "Schema.h"
@@ -20,7 +30,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "BenchSupport.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +42,9 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+
+#include <poll.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -203,22 +219,152 @@ void olderPagesInstallation(const QString& folder)
     settings.save(QDir(folder).filePath(Settings::fileName()));
 }
 
-class Samples {
+void printMs(const char* what, const Samples& s)
+{
+    std::printf("  %-52s %7.1f ms  (%.1f – %.1f)\n", what, s.median(), s.low(), s.high());
+}
+
+// Top-level windows mapped on the display, seen from outside the programs.
+class MapWatch {
 public:
-    void add(double v) { values_.push_back(v); }
-    void print(const char* what) const
+    MapWatch() : connection_(xcb_connect(nullptr, nullptr))
     {
-        std::vector<double> s = values_;
-        std::sort(s.begin(), s.end());
-        const double median = s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-        std::printf("  %-52s %7.1f ms  (%.1f – %.1f)\n", what, median, s.front(), s.back());
+        if (xcb_connection_has_error(connection_))
+            throw DbError(QStringLiteral("no X display (DISPLAY) to watch"));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+    ~MapWatch() { xcb_disconnect(connection_); }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    void forgetEarlier()
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_))
+            std::free(e);
+    }
+    // When the next window a window manager would manage was mapped; 0 after timeoutMs.
+    long long nextMap(int timeoutMs)
+    {
+        const long long deadline = nowNs() + timeoutMs * 1000000LL;
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+                const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY
+                                    && !reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect;
+                std::free(e);
+                if (mapped)
+                    return nowNs();
+            }
+            pollfd ready{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            const long long left = (deadline - nowNs()) / 1000000;
+            if (left <= 0 || poll(&ready, 1, int(left)) <= 0)
+                return 0;
+        }
     }
 
 private:
-    std::vector<double> values_;
+    xcb_connection_t* connection_;
 };
 
-int parent(int rounds)
+// The shared libraries a running process has mapped.
+int librariesLoaded(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    QSet<QByteArray> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash > 0 && line.contains(".so"))
+            files.insert(line.mid(slash));
+    }
+    return int(files.size());
+}
+
+struct ProcessStart {
+    double ms = 0;
+    int libraries = 0;
+};
+
+// Starts program, waits for its first window to be mapped, then ends it (nothing is written
+// before a sign-in).
+ProcessStart timeProcess(MapWatch& watch, const QString& program, const QStringList& args,
+                         const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watch.forgetEarlier();
+    const long long spawn = nowNs();
+    process.start(program, args);
+    const long long mapped = watch.nextMap(20000);
+    ProcessStart result{double(mapped - spawn) / 1e6, librariesLoaded(process.processId())};
+    process.kill();
+    process.waitForFinished(10000);
+    if (mapped == 0)
+        throw DbError(QStringLiteral("%1 showed no window").arg(program));
+    return result;
+}
+
+int wholeProcess(int rounds, const QString& program)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString shop = QDir(data).filePath(QStringLiteral("Kestrova"));
+    QDir().mkpath(shop);
+    CreateInstallation(shop, QStringLiteral("admin"), QStringLiteral("pw"), true);
+    // A home page, so that the login window shows both of its faces, as the floor does.
+    Settings settings = Settings::loadRequiringPassword(QDir(shop).filePath(Settings::fileName()));
+    settings.homePageAddress = QStringLiteral("https://shop.example/");
+    settings.save(QDir(shop).filePath(Settings::fileName()));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data); // the installed program's shop folder
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR"))) { // else each start warns on standard error
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+    const QString floor = QStringLiteral(FLOOR_PROGRAM);
+    MapWatch watch;
+    timeProcess(watch, program, {}, env); // libraries, fonts and the file into the system's cache
+    timeProcess(watch, floor, {shop}, env);
+    Samples programMs, floorMs, ratio;
+    int programLibraries = 0;
+    int floorLibraries = 0;
+    for (int r = 0; r < rounds; ++r) {
+        ProcessStart p;
+        ProcessStart f;
+        if (r % 2 == 0) {
+            p = timeProcess(watch, program, {}, env);
+            f = timeProcess(watch, floor, {shop}, env);
+        } else {
+            f = timeProcess(watch, floor, {shop}, env);
+            p = timeProcess(watch, program, {}, env);
+        }
+        programMs.add(p.ms);
+        floorMs.add(f.ms);
+        ratio.add(p.ms / f.ms);
+        programLibraries = p.libraries;
+        floorLibraries = f.libraries;
+    }
+    std::printf("whole process, started to its login window mapped (X display %s), %d rounds alternated;\n"
+                " median (lowest – highest):\n",
+                qgetenv("DISPLAY").constData(), rounds);
+    std::printf("  the program: %s\n", qPrintable(program));
+    printMs("the program", programMs);
+    printMs("floor: bare Qt, same file, window and fonts", floorMs);
+    std::printf("  %-52s %7.3f     (%.3f – %.3f)\n", "program ÷ floor, round by round", ratio.median(), ratio.low(),
+                ratio.high());
+    std::printf("  shared libraries mapped at the window: program %d, floor %d\n", programLibraries, floorLibraries);
+    return 0;
+}
+
+int parent(int rounds, const QString& program)
 {
     QTemporaryDir dir;
     const QString raw = dir.filePath(QStringLiteral("raw"));
@@ -261,28 +407,32 @@ int parent(int rounds)
     std::printf("start-up, %d rounds on platform %s; median (lowest – highest)\n", rounds,
                 qPrintable(QGuiApplication::platformName()));
     std::printf(" key used raw (new installations, re-keyed files):\n");
-    openRaw.print("opening the data file alone");
-    startRaw.print("process start to the login window's first paint");
-    startRawMain.print("  of it from main()");
-    application.print("    main() to the application object");
-    chinese.print("    Chinese translations and forms");
-    connect.print("    settings, data file and sort options");
-    built.print("    login window made");
-    shown.print("    login window made to its first paint");
+    printMs("opening the data file alone", openRaw);
+    printMs("process start to the login window's first paint", startRaw);
+    printMs("  of it from main()", startRawMain);
+    printMs("    main() to the application object", application);
+    printMs("    Chinese translations and forms", chinese);
+    printMs("    settings, data file and sort options", connect);
+    printMs("    login window made", built);
+    printMs("    login window made to its first paint", shown);
     std::printf(" key derived from a passphrase (before):\n");
-    openDerived.print("opening the data file alone");
-    startDerived.print("process start to the login window's first paint");
-    startDerivedMain.print("  of it from main()");
+    printMs("opening the data file alone", openDerived);
+    printMs("process start to the login window's first paint", startDerived);
+    printMs("  of it from main()", startDerivedMain);
     std::printf(" a file made before, 64-hex key: first start (re-keys) %.1f ms, next start %.1f ms\n",
                 first.fromSpawn, second.fromSpawn);
     std::printf(" forms tried in turn on SQLCipher %d (key raw), beside the engine told the form:\n",
                 CipherMajorVersion());
-    exactNew.print("new file (3.x, 4 KiB pages): engine alone, told");
-    openRaw.print("  opened as the program opens it");
-    exactOlder.print("older file (3.x, 1 KiB pages): engine alone, told");
-    openOlder.print("  opened as the program opens it");
-    startOlder.print("  process start to the login window's first paint");
-    return 0;
+    printMs("new file (3.x, 4 KiB pages): engine alone, told", exactNew);
+    printMs("  opened as the program opens it", openRaw);
+    printMs("older file (3.x, 1 KiB pages): engine alone, told", exactOlder);
+    printMs("  opened as the program opens it", openOlder);
+    printMs("  process start to the login window's first paint", startOlder);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("no X display (DISPLAY): the whole process beside its floor is left out\n");
+        return 0;
+    }
+    return wholeProcess(rounds, program);
 }
 
 } // namespace
@@ -295,14 +445,20 @@ int main(int argc, char* argv[])
             return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), mainAt);
         QApplication app(argc, argv);
         int rounds = 9;
-        const QStringList args = QCoreApplication::arguments().mid(1);
+        QStringList args = QCoreApplication::arguments().mid(1);
+        const bool whole = args.removeAll(QStringLiteral("--whole")) > 0;
+        QString program = QStringLiteral(KESTROVA_PROGRAM);
+        if (const qsizetype at = args.indexOf(QStringLiteral("--program")); at >= 0 && at + 1 < args.size()) {
+            program = args[at + 1];
+            args.remove(at, 2);
+        }
         if (args.size() == 2 && args[0] == u"--rounds")
             rounds = args[1].toInt();
         if (rounds < 1 || (args.size() != 0 && args.size() != 2)) {
-            std::fprintf(stderr, "usage: bench_startup [--rounds R]\n");
+            std::fprintf(stderr, "usage: bench_startup [--rounds R] [--whole] [--program PATH]\n");
             return 2;
         }
-        return parent(rounds);
+        return whole ? wholeProcess(rounds, program) : parent(rounds, program);
     } catch (const DbError& e) {
         std::fprintf(stderr, "failure: %s\n", qPrintable(e.text()));
     } catch (const SettingsError& e) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; skips apt when all are there.
 set -euo pipefail
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+packages=(build-essential cmake pkg-config libxcb1-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libsqlcipher-dev libpq-dev postgresql libgl-dev fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
           qt6-charts-dev libqt6opengl6-dev poppler-utils "$@")
 # The second test build: SQLCipher 4 from its npm amalgamation, over OpenSSL's libcrypto.

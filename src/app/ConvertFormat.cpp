@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -30,6 +31,7 @@ bool inEngineFormat(const Database& db)
 // An empty file, owner-only as the data file is, which the export fills.
 void makeEmpty(const QString& path)
 {
+    QFile::remove(path + QStringLiteral("-journal")); // an abandoned export's, never to be played into the new file
     QFile::remove(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -60,7 +62,8 @@ QString ConvertDataFileFormat(const QString& folder)
     const QDir dir(folder);
     const QString data = dir.filePath(Settings::dataFileName());
     const QString key = Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
-    const QString converted = data + QStringLiteral(".convert");
+    const QString converted = ConversionCopyPath(data);
+    std::optional<StagingFolderHold> atWork; // so that a start meanwhile leaves it alone
     {
         Database db = OpenDataFile(data, key);
         if (inEngineFormat(db))
@@ -68,6 +71,7 @@ QString ConvertDataFileFormat(const QString& folder)
                               .arg(native(data), QString::number(CipherMajorVersion())));
         BackUpDataFile(db, data, key, BeforeConversionPath(folder));
         makeEmpty(converted);
+        atWork.emplace(converted);
         try {
             db.exportInEngineFormat(converted, key);
         } catch (const DbError&) {

@@ -28,11 +28,15 @@ bool SetUpShopIfNew(AppContext& ctx, QWidget* parent)
 ShopStart FindOrMakeShop(AppContext& ctx, const QString& programFolder)
 {
     bool ready = false;
+    bool madeFolder = false;
     const bool ran = GuardedStartup(*ctx.dialogs, [&] {
+        madeFolder = !QFileInfo::exists(ShopFolder(programFolder));
         ctx.folder = PrepareShopFolder(programFolder);
         ready = SetUpShopIfNew(ctx);
     });
     if (!ran)
         return ShopStart::Failed;
+    if (!ready && madeFolder)
+        QDir().rmdir(ctx.folder); // cancelled: the folder made for the shop goes again, if still empty
     return ready ? ShopStart::Ready : ShopStart::Cancelled;
 }

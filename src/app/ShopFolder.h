@@ -17,5 +17,6 @@ QString ShopFolder(const QString& programFolder);
 // the folder when it cannot be made or is no folder.
 void MakeShopFolder(const QString& folder);
 
-// ShopFolder, made when missing; throws as MakeShopFolder does.
+// ShopFolder, made when missing; throws as MakeShopFolder does. Throws SettingsError when
+// programFolder holds a shop's data or backups without its settings file (the shop's key).
 QString PrepareShopFolder(const QString& programFolder);

@@ -21,16 +21,23 @@
 frmxinjian::frmxinjian(AppContext& ctx, QWidget* parent)
     : ShopDialog(ctx, QStringLiteral("frmxinjian"), QStringLiteral("新建店铺"), parent)
 {
-    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"));
+    auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"), QStringLiteral("第一位管理员"));
     auto* Label1 = NamedLabel(this, "Label1",
-                              QStringLiteral("这里还没有店铺的数据。请设定第一位管理员, 店铺的数据将存放在:\n%1")
+                              QStringLiteral("这里还没有店铺的数据。请设定第一位管理员，店铺的数据将存放在：\n%1")
                                   .arg(QDir::toNativeSeparators(ctx.folder)));
+    // The rules before any refusal, and the one thing a shop must keep beside its backups.
+    auto* Label5 = NamedLabel(this, "Label5", QStringLiteral("用户名为 1 至 20 个字符，密码为 1 至 16 个字符。"));
+    auto* Label6 = NamedLabel(
+        this, "Label6",
+        QStringLiteral("店铺建好后，请把这个文件夹中的 kestrova.ini 复制一份，与数据备份放在一起保存：\n"
+                       "它是打开数据文件和所有备份的密钥，没有它，备份无法恢复。"));
+    Label6->setStyleSheet(QStringLiteral("color: #804000;"));
     txtName = NamedTextBox(Frame1, QStringLiteral("txtName"));
     txtPass = PasswordBox(Frame1, QStringLiteral("txtPass"));
     txtRPass = PasswordBox(Frame1, QStringLiteral("txtRPass"));
     for (QLineEdit* box : {txtName, txtPass, txtRPass})
         box->setMaxLength(OperatorBoxLength);
-    chkdemo = new QCheckBox(QStringLiteral("加入演示数据 (货品类别、货品、进货和销售记录)"), Frame1);
+    chkdemo = new QCheckBox(QStringLiteral("加入演示数据（货品类别、货品、进货和销售记录）"), Frame1);
     chkdemo->setObjectName(QStringLiteral("chkdemo"));
     cmdOK = NamedButton(this, QStringLiteral("cmdOK"), QStringLiteral("确定"));
     cmdCancel = NamedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("取消"));
@@ -42,10 +49,11 @@ frmxinjian::frmxinjian(AppContext& ctx, QWidget* parent)
     enterMovesTo(txtRPass, cmdOK);
 
     auto* fields = new QGridLayout(Frame1);
-    AddLabelledBox(fields, 0, 0, "Label2", "管理员：", txtName);
+    AddLabelledBox(fields, 0, 0, "Label2", "用户名：", txtName);
     AddLabelledBox(fields, 1, 0, "Label3", "密码：", txtPass);
     AddLabelledBox(fields, 2, 0, "Label4", "重复密码：", txtRPass);
-    fields->addWidget(chkdemo, 3, 1);
+    fields->addWidget(Label5, 3, 1);
+    fields->addWidget(chkdemo, 4, 1);
     fields->setColumnMinimumWidth(1, 200);
     fields->setVerticalSpacing(10);
     auto* buttons = new QHBoxLayout;
@@ -57,6 +65,7 @@ frmxinjian::frmxinjian(AppContext& ctx, QWidget* parent)
     auto* window = new QVBoxLayout(this);
     window->addWidget(Label1);
     window->addWidget(Frame1);
+    window->addWidget(Label6);
     window->addLayout(buttons);
     window->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -1,6 +1,7 @@
 // kestrova: the shop's bookkeeping program. Takes no arguments and reads no environment.
 #include "AppContext.h"
 #include "DataFileCopy.h"
+#include "DesktopIdentity.h"
 #include "FirstStart.h"
 #include "Locale.h"
 #include "Openers.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     NameShopProgram();
+    ShowAsShopProgram();
     UseChinese(app);
     QtDialogs dialogs;
     DesktopLauncher launcher;

@@ -1,8 +1,9 @@
-// kestrova-setup: makes a new installation beside the program.
+// kestrova-setup: makes a new shop, or works on an existing one (see SetupOptions).
 #include "AddAdministrator.h"
 #include "ConvertFormat.h"
 #include "Installation.h"
 #include "ServerCopy.h"
+#include "SetupOptions.h"
 #include "Settings.h"
 #include "ShopFolder.h"
 #include "Terminal.h"
@@ -11,7 +12,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <iostream>
+#include <map>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -45,6 +50,14 @@ QString askRolePassword(const QString& role, bool fromStdin)
     return ReadLine(true);
 }
 
+void UseQtChinese(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -54,37 +67,25 @@ int main(int argc, char* argv[])
 #endif
     QCoreApplication app(argc, argv);
     NameShopProgram();
+    const HelpLanguage language = SystemHelpLanguage();
+    if (language == HelpLanguage::Chinese)
+        UseQtChinese(app); // Qt's own words of the help: 用法, 选项
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Creates config.dll, the settings file and the first administrator."));
+    parser.setApplicationDescription(SetupFormsText(language).trimmed());
     parser.addHelpOption();
-    const QCommandLineOption folder("folder",
-                                    "Installation folder (default: the program's folder when it holds kestrova.ini, "
-                                    "else the user's data folder).",
-                                    "dir");
-    const QCommandLineOption admin("admin", "Name of the first administrator (asked when missing).", "name");
-    const QCommandLineOption passwordStdin("password-stdin", "Read the administrator's password from standard input.");
-    const QCommandLineOption demo("demo", "Also add a small demo shop: lists, goods, purchases, sales, operator xiaoli.");
-    parser.addOptions({folder, admin, passwordStdin, demo});
-    const QCommandLineOption addAdmin("add-admin", "Add an administrator to the existing installation.", "name");
-    parser.addOption(addAdmin);
-    const QCommandLineOption convertFormat(
-        "convert-format", "Convert config.dll once to SQLCipher 4's own format (SQLCipher 3 can never open it "
-                          "again); a backup in the old format, config-before-convert.baf, is kept first.");
-    parser.addOption(convertFormat);
-    const QCommandLineOption server("server", "Keep the shop on this PostgreSQL server (host[:port] or socket folder): "
-                                              "makes the tables in its empty database.", "server");
-    const QCommandLineOption database("database", "The server's database (default: kestrova).", "name", "kestrova");
-    const QCommandLineOption user("user", "The server's role (default: kestrova); its password is asked, or read "
-                                          "as the first line of standard input with --password-stdin.", "role", "kestrova");
-    const QCommandLineOption sslMode("sslmode", "libpq's sslmode (default: verify-full with --sslrootcert, else require; "
-                                                "none on a socket).", "mode");
-    const QCommandLineOption sslRootCert("sslrootcert", "The root certificate that signed the server's.", "file");
-    parser.addOptions({server, database, user, sslMode, sslRootCert});
-    const QCommandLineOption from("from", "With --server: move the shop in this backup or config.dll onto the server "
-                                          "(its operators come along; no --admin).", "file");
-    const QCommandLineOption fromSettings("from-settings", "The settings file holding the key of --from's file "
-                                                           "(default: kestrova.ini beside it).", "file");
-    parser.addOptions({from, fromSettings});
+    std::map<QString, QCommandLineOption> made;
+    for (const SetupOption& option : SetupOptions()) {
+        const QCommandLineOption commandLine = CommandLineOption(option, language);
+        parser.addOption(commandLine);
+        made.emplace(QString::fromLatin1(option.name), commandLine);
+    }
+    const auto named = [&made](const char* name) { return made.at(QString::fromLatin1(name)); };
+    const QCommandLineOption folder = named("folder"), admin = named("admin"), passwordStdin = named("password-stdin"),
+                             demo = named("demo"), addAdmin = named("add-admin"),
+                             convertFormat = named("convert-format"), server = named("server"),
+                             database = named("database"), user = named("user"), sslMode = named("sslmode"),
+                             sslRootCert = named("sslrootcert"), from = named("from"),
+                             fromSettings = named("from-settings");
     parser.process(app);
 
     try {

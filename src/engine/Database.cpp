@@ -13,17 +13,41 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int busyTimeoutMs = 30000; // stands in for the 30-second command time-out
 
+// The engine's own wait sleeps up to 100 ms between its tries. Beside a program booking back
+// to back the file is free only for moments between its commits, which so few tries mostly
+// miss: a waiting writer could fail after the whole time-out. Short, uneven sleeps try again
+// about two thousand times a second, costing a waiting program next to nothing.
+int busyWait(void*, int tries)
+{
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point began; // one connection of a thread waits at a time
+    thread_local std::minstd_rand jitter(unsigned(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    const Clock::time_point now = Clock::now();
+    if (tries == 0)
+        began = now;
+    if (now - began >= std::chrono::milliseconds(busyTimeoutMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + jitter() % 600));
+    return 1;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc)
 {
-    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if ((rc & 0xff) == SQLITE_BUSY)
+        text = QStringLiteral("数据文件正被另一个程序使用, 请稍后再试。\n%1").arg(text);
     throw DbError(text, rc & 0xff, db ? sqlite3_extended_errcode(db) : rc);
 }
 
@@ -373,7 +397,7 @@ void Database::configure(const QByteArray& keySpec, CipherForm form)
         fail(db_, rc);
     ApplyCipherForm(db_, form);
     // Before the first read: a start beside a program that is committing waits its turn.
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    sqlite3_busy_handler(db_, busyWait, nullptr);
     query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // a wrong key fails here
     RegisterLike(db_);
     query(QStringLiteral("PRAGMA journal_mode=DELETE"));

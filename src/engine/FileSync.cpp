@@ -35,3 +35,13 @@ bool SyncFolder(const QString& folder)
     return synced;
 #endif
 }
+
+bool MayWrite(const QString& path, bool isFolder)
+{
+#ifdef _WIN32
+    return isFolder || _waccess(reinterpret_cast<const wchar_t*>(path.utf16()), 2) == 0;
+#else
+    Q_UNUSED(isFolder);
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+#endif
+}

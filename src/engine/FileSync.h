@@ -11,3 +11,8 @@ bool SyncFile(const QString& path);
 // disk too. Where the platform has no such call (Windows, whose file systems journal their
 // names themselves), there is nothing to do and it gives true.
 bool SyncFolder(const QString& folder);
+
+// Whether this program may write path (a file, or a folder to make files in), as the system
+// would decide at the write itself: read-only media and the program's effective user count.
+// On Windows a folder's read-only mark does not stop new files, so a folder always may.
+bool MayWrite(const QString& path, bool isFolder);

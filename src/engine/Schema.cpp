@@ -2,6 +2,7 @@
 
 #include "CipherForm.h"
 #include "DbError.h"
+#include "FileSync.h"
 #include "NumberFormat.h"
 #include "Transaction.h"
 
@@ -359,6 +360,20 @@ Database openKeyed(const QString& path, const QString& password)
     }
 }
 
+// Said at the start, not at the first booking, which the engine would refuse in English.
+// The engine writes its journal beside the file, so the folder must take new files too.
+void refuseUnwritable(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString advice = QStringLiteral("本程序要在那里记账, 现在什么都存不进去。请检查它的权限 (当前用户须能写入), "
+                                          "或者它是否在只读的介质上 (光盘、写保护的 U 盘); 可以把整个店铺文件夹复制到可写的磁盘上再运行。");
+    if (!MayWrite(path, false))
+        throw FileError(QStringLiteral("数据文件 %1 不能写入。\n%2").arg(QDir::toNativeSeparators(path), advice));
+    if (!MayWrite(folder, true))
+        throw FileError(QStringLiteral("数据文件所在的文件夹 %1 不能写入 (记账时要在那里建立日志文件)。\n%2")
+                            .arg(QDir::toNativeSeparators(folder), advice));
+}
+
 // where: "数据文件 <path>", or the server's data.
 QString newerVersionMessage(const QString& where, int version)
 {
@@ -534,5 +549,6 @@ Database OpenShop(const Settings& settings, const QString& folder)
     const QString path = QDir(folder).filePath(Settings::dataFileName());
     if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
+    refuseUnwritable(path);
     return OpenDataFile(path, settings.databasePassword);
 }

@@ -3,7 +3,7 @@
 #include "CellSinks.h"
 #include "DbError.h"
 
-#include <libpq-fe.h>
+#include "private/LibPq.h"
 
 #include <QDate>
 #include <QHash>

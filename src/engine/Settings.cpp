@@ -1,8 +1,10 @@
 #include "Settings.h"
 
+#include "ProjectDetails.h"
+
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
+#include <utility>
 
 namespace {
 
@@ -19,15 +21,11 @@ const auto keyHomePage = QStringLiteral("homePageAddress");
 const auto keyNickname = QStringLiteral("makerNickname");
 const auto keyContact = QStringLiteral("makerContact");
 
-// The first of the usual programs that this system has, else the first name.
-QString firstInstalled(const QStringList& candidates)
+// What earlier builds wrote into every new settings file in place of real details: read as
+// unset, so that such a shop shows this build's details (or none).
+bool isOldPlaceholder(const QString& value)
 {
-    for (const QString& name : candidates) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty())
-            return path;
-    }
-    return candidates.first();
+    return value.contains(QStringLiteral("kestrova.example.com"));
 }
 
 // The value as the line in the file has it. QSettings reads an unquoted value with a
@@ -63,12 +61,11 @@ Settings Settings::defaults()
     s.notepadPath = QStringLiteral("C:\\WINDOWS\\NOTEPAD.EXE");
     s.calculatorPath = QStringLiteral("C:\\WINDOWS\\system32\\calc.exe");
 #else
-    s.notepadPath = firstInstalled({"gnome-text-editor", "gedit", "kate", "mousepad", "pluma", "xed", "leafpad"});
-    s.calculatorPath = firstInstalled({"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"});
 #endif
-    s.homePageAddress = QStringLiteral("https://kestrova.example.com/");
+    // Elsewhere none: the desktop's own are looked for when the menu entry is chosen.
+    s.homePageAddress = QString::fromUtf8(ProjectHomePage);
     s.makerNickname = QStringLiteral("Kestrova 开发组");
-    s.makerContact = QStringLiteral("电子邮件: support@kestrova.example.com");
+    s.makerContact = QString::fromUtf8(ProjectMaintainer);
     return s;
 }
 
@@ -100,9 +97,11 @@ Settings Settings::loadPasswordOptional(const QString& path)
     s.backupKey = textValue(ini, keyBackupKey, {});
     s.notepadPath = textValue(ini, keyNotepad, s.notepadPath);
     s.calculatorPath = textValue(ini, keyCalculator, s.calculatorPath);
-    s.homePageAddress = textValue(ini, keyHomePage, s.homePageAddress);
     s.makerNickname = textValue(ini, keyNickname, s.makerNickname);
-    s.makerContact = textValue(ini, keyContact, s.makerContact);
+    for (auto [key, value] : {std::pair{keyHomePage, &s.homePageAddress}, std::pair{keyContact, &s.makerContact}}) {
+        if (const QString read = textValue(ini, key, *value); !isOldPlaceholder(read))
+            *value = read;
+    }
     return s;
 }
 
@@ -124,9 +123,12 @@ void Settings::save(const QString& path) const
         }
         ini.setValue(keyNotepad, notepadPath);
         ini.setValue(keyCalculator, calculatorPath);
-        ini.setValue(keyHomePage, homePageAddress);
-        ini.setValue(keyNickname, makerNickname);
-        ini.setValue(keyContact, makerContact);
+        // Details this build does not have stay out, so that a later build's show.
+        for (auto [key, value] : {std::pair{keyHomePage, homePageAddress}, std::pair{keyNickname, makerNickname},
+                                  std::pair{keyContact, makerContact}}) {
+            if (!value.isEmpty())
+                ini.setValue(key, value);
+        }
         ini.sync();
         if (ini.status() != QSettings::NoError)
             throw SettingsError(QStringLiteral("无法写入设置文件 %1").arg(path));

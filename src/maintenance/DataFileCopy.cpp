@@ -145,10 +145,15 @@ private:
     bool moved_ = false;
 };
 
-// Removes the staging file or folder at path unless a running program holds it.
-void removeUnheld(const QString& path, bool isFolder)
+// Removes the staging file or folder at path, and the files that go with it, unless a
+// running program holds it.
+void removeUnheld(const QString& path, bool isFolder, const QStringList& companions = {})
 {
-    const auto remove = [&] { isFolder ? void(QDir(path).removeRecursively()) : void(QFile::remove(path)); };
+    const auto remove = [&] {
+        for (const QString& companion : companions)
+            QFile::remove(companion);
+        isFolder ? void(QDir(path).removeRecursively()) : void(QFile::remove(path));
+    };
 #ifdef _WIN32
     // Windows refuses to remove a file that is open; a day's age spares one just closed.
     if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600)
@@ -477,9 +482,21 @@ QString StagingFolderBeside(const QString& path)
     return QDir(folder).filePath(QStringLiteral(".kestrova-XXXXXX"));
 }
 
+QString ConversionCopyPath(const QString& dataFile)
+{
+    return dataFile + QStringLiteral(".convert");
+}
+
 void RemoveStaleCopies(const QString& dataFile)
 {
     removeStaleCopies(folderOf(dataFile), {QFileInfo(dataFile).fileName(), QFileInfo(KeptDataFilePath(dataFile)).fileName()});
+    // A killed conversion leaves a second whole copy of the data, and the journal of its export.
+    const QString converted = ConversionCopyPath(dataFile);
+    const QString journal = converted + QStringLiteral("-journal");
+    if (QFileInfo::exists(converted))
+        removeUnheld(converted, false, {journal});
+    else
+        QFile::remove(journal);
 }
 
 namespace {

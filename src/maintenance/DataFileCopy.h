@@ -26,9 +26,13 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
 // Called now and then during a long copy or check, to keep a progress window drawn.
 using Tick = std::function<void()>;
 
-// Removes from the data folder the temporary copies a backup or restore stopped half-way
-// left there, unless a running program still holds them; for the program's start. Never
-// fails: what cannot be removed stays for the next time.
+// Where the one-time format conversion builds the converted data file; a conversion holds
+// it (StagingFolderHold) while at work.
+QString ConversionCopyPath(const QString& dataFile);
+
+// Removes from the data folder the temporary copies a backup, restore or format conversion
+// stopped half-way left there, unless a running program still holds them; for the program's
+// start. Never fails: what cannot be removed stays for the next time.
 void RemoveStaleCopies(const QString& dataFile);
 
 // A template for a staging folder of ours beside path (for QTemporaryDir), once the stale
@@ -36,7 +40,7 @@ void RemoveStaleCopies(const QString& dataFile);
 // unless a StagingFolderHold on it lives.
 QString StagingFolderBeside(const QString& path);
 
-// Marks a staging folder as at work for as long as it lives.
+// Marks a staging folder (or the conversion's file) as at work for as long as it lives.
 class StagingFolderHold {
 public:
     explicit StagingFolderHold(const QString& folder);

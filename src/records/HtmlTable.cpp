@@ -35,7 +35,7 @@ const char* const openingLines[] = {
 constexpr std::array<bool, 256> plainBytes = [] {
     std::array<bool, 256> plain{};
     for (int c = 1; c < 0x80; ++c)
-        plain[size_t(c)] = c != '&' && c != '<' && c != '>' && c != ';';
+        plain[size_t(c)] = c != '&' && c != '<' && c != '>' && c != ';' && c != '\r' && c != '\n';
     return plain;
 }();
 
@@ -152,6 +152,8 @@ char* GbkMarkup::write(char* w, QByteArrayView utf8)
         p += c.length;
         if (!c.valid || c.code == 0)
             w = reference(w, 0xFFFD);
+        else if (c.code == '\r' || c.code == '\n')
+            w = reference(w, c.code); // raw, a reader turns CR into LF and breaks the line layout
         else if (c.code == '&')
             w = copy(w, "&amp;");
         else if (c.code == '<')

@@ -51,6 +51,7 @@ frmlogin::frmlogin(AppContext& ctx, QWidget* parent)
     Label5->setFont(Label4->font());
     grid->addWidget(Label4, 4, 0);
     grid->addWidget(Label5, 4, 1, 1, 2);
+    ShowHomePageIfSet(ctx, Label4, Label5);
     grid->setColumnMinimumWidth(1, 220);
     grid->setContentsMargins(24, 16, 24, 16);
     grid->setVerticalSpacing(10);

@@ -4,10 +4,10 @@
 #include <QProcess>
 #include <QUrl>
 
-bool DesktopLauncher::startProgram(const QString& path)
+bool DesktopLauncher::startProgram(const QString& path, const QStringList& arguments)
 {
     // The path is run as one program without a shell, so no text of it is interpreted.
-    return !path.isEmpty() && QProcess::startDetached(path, {});
+    return !path.isEmpty() && QProcess::startDetached(path, arguments);
 }
 
 bool DesktopLauncher::openAddress(const QString& address)

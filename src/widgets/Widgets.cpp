@@ -109,16 +109,28 @@ LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, c
     return link;
 }
 
+void ShowHomePageIfSet(const AppContext& ctx, QWidget* caption, QWidget* link)
+{
+    if (!ctx.settings.homePageAddress.trimmed().isEmpty())
+        return;
+    caption->hide();
+    link->hide();
+}
+
 void OpenHomePage(AppContext& ctx, QWidget* parent)
 {
     if (!ctx.launcher->openAddress(ctx.settings.homePageAddress))
         Notice(*ctx.dialogs, parent, QStringLiteral("无法打开网页浏览器: %1").arg(ctx.settings.homePageAddress));
 }
 
-void StartTool(AppContext& ctx, QWidget* parent, const QString& path)
+void StartTool(AppContext& ctx, QWidget* parent, DesktopTool tool)
 {
-    if (!ctx.launcher->startProgram(path))
-        Notice(*ctx.dialogs, parent, QStringLiteral("无法启动程序: %1").arg(path));
+    const QString& configured = tool == DesktopTool::Calculator ? ctx.settings.calculatorPath : ctx.settings.notepadPath;
+    const std::optional<ToolCommand> command = FindTool(tool, configured);
+    if (!command)
+        Notice(*ctx.dialogs, parent, MissingToolText(tool));
+    else if (!ctx.launcher->startProgram(command->program, command->arguments))
+        Notice(*ctx.dialogs, parent, QStringLiteral("无法启动程序: %1").arg(command->program));
 }
 
 void MakeFixedDialog(QWidget* dialog)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesktopTools.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,12 +56,15 @@ bool IsNonDecimalKey(const QKeyEvent* event);
 
 // The home-page link: red or blue underlined text that opens the address in a browser.
 LinkLabel* HomePageLink(QWidget* parent, AppContext& ctx, const QString& name, const QString& colour);
+// Hides the home-page link and its caption when the settings name no home page.
+void ShowHomePageIfSet(const AppContext& ctx, QWidget* caption, QWidget* link);
 
 // Opens the home page; a browser that cannot be started is reported and the program goes on.
 void OpenHomePage(AppContext& ctx, QWidget* parent);
 
-// Starts an outside tool without waiting; a tool that cannot start is reported.
-void StartTool(AppContext& ctx, QWidget* parent, const QString& path);
+// Starts the calculator or the text editor (the configured one, else the desktop's own)
+// without waiting; one that is missing or cannot start is reported with what to do.
+void StartTool(AppContext& ctx, QWidget* parent, DesktopTool tool);
 
 // Centres a top-level window on its screen.
 void CentreOnScreen(QWidget* window);

@@ -175,9 +175,9 @@ void frmmain::open(const QString& name)
         close();
         QApplication::quit();
     } else if (name == MenuEntry::Calculator) {
-        StartTool(ctx_, this, ctx_.settings.calculatorPath);
+        StartTool(ctx_, this, DesktopTool::Calculator);
     } else if (name == MenuEntry::Notepad) {
-        StartTool(ctx_, this, ctx_.settings.notepadPath);
+        StartTool(ctx_, this, DesktopTool::TextEditor);
     } else if (name == MenuEntry::Version) {
         frmxtbb dialog(this);
         dialog.exec();

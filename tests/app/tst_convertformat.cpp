@@ -1,4 +1,5 @@
 #include "CipherForm.h"
+#include "DataFileCopy.h"
 #include "ConvertFormat.h"
 #include "Database.h"
 #include "DbError.h"
@@ -7,6 +8,11 @@
 #include "Settings.h"
 
 #include <QTemporaryDir>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 #include <QTest>
 
 // The one-time conversion to SQLCipher 4's own format: only there, only once, with the old
@@ -15,6 +21,8 @@ class tst_convertformat : public QObject {
     Q_OBJECT
 private slots:
     void conversion();
+    void abandonedConversionIsRemoved_data();
+    void abandonedConversionIsRemoved();
 };
 
 namespace {
@@ -65,6 +73,47 @@ void tst_convertformat::conversion()
     }
     QCOMPARE(FileBytes(data), converted);
     QCOMPARE(FileBytes(kept), oldBytes);
+}
+
+void tst_convertformat::abandonedConversionIsRemoved_data()
+{
+    QTest::addColumn<QStringList>("left"); // beside config.dll, by a conversion that was killed
+    QTest::addColumn<bool>("held");        // by a conversion still at work
+    QTest::newRow("killed while exporting") << QStringList{".convert", ".convert-journal"} << false;
+    QTest::newRow("killed after the export") << QStringList{".convert"} << false;
+    QTest::newRow("a journal alone") << QStringList{".convert-journal"} << false;
+    QTest::newRow("a conversion at work") << QStringList{".convert", ".convert-journal"} << true;
+}
+
+// A second whole copy of the data must not stay beside it until the next conversion; the
+// start's clean-up takes it, unless a conversion is at work on it.
+void tst_convertformat::abandonedConversionIsRemoved()
+{
+    QFETCH(QStringList, left);
+    QFETCH(bool, held);
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString data = CopyFixture(QStringLiteral("sqlcipher3-shop/raw"), dir.path());
+    const QByteArray dataBytes = FileBytes(data);
+    for (const QString& suffix : left) {
+        QFile f(data + suffix);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dataBytes);
+    }
+    int holder = -1;
+    if (held) {
+        holder = ::open(QFile::encodeName(ConversionCopyPath(data)).constData(), O_RDONLY);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+    }
+    RemoveStaleCopies(data);
+    if (held)
+        ::close(holder);
+    for (const QString& suffix : left)
+        QVERIFY2(QFile::exists(data + suffix) == held, qPrintable(suffix));
+    QCOMPARE(FileBytes(data), dataBytes);
+#else
+    QSKIP("a conversion at work is told by a POSIX lock");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_convertformat)

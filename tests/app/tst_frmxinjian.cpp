@@ -1,4 +1,5 @@
 #include "FirstStart.h"
+#include "ModalWindows.h"
 #include "Installation.h"
 #include "Md5Hex.h"
 #include "Schema.h"
@@ -6,9 +7,14 @@
 #include "frmxinjian.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // The first start: the window's checks (nothing written on a refusal), the shop it makes,
 // cancel, and which folders count as holding no shop yet.
@@ -21,6 +27,9 @@ private slots:
     void makesTheShop_data();
     void makesTheShop();
     void cancelLeavesNothing();
+    void cancelledStartLeavesNoFolder_data();
+    void cancelledStartLeavesNoFolder();
+    void textsUseChinesePunctuation();
     void shopAppearedMeanwhileIsKept();
     void firstStart_data();
     void firstStart();
@@ -29,6 +38,8 @@ private slots:
     void folderThatCannotBeMadeEndsTheStart_data();
     void folderThatCannotBeMadeEndsTheStart();
     void portableFolderIsTheShops();
+    void portableShopWithoutItsKey_data();
+    void portableShopWithoutItsKey();
 };
 
 namespace {
@@ -149,6 +160,58 @@ void tst_frmxinjian::cancelLeavesNothing()
     QVERIFY(!start.driver.window().isVisible());
     QCOMPARE(start.files(), QStringList());
     QVERIFY(IsFirstStart(start.empty.path()));
+}
+
+// Cancelling the first start takes away the data folder it made for the shop, so the next
+// start (or an old shop copied in) finds things as they were; a folder that was there stays.
+void tst_frmxinjian::cancelledStartLeavesNoFolder_data()
+{
+    QTest::addColumn<bool>("thereBefore");
+    QTest::newRow("made for the window") << false;
+    QTest::newRow("there before") << true;
+}
+
+void tst_frmxinjian::cancelledStartLeavesNoFolder()
+{
+    QFETCH(bool, thereBefore);
+    QTemporaryDir program;
+    QTemporaryDir home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Kestrova"));
+    if (thereBefore)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Kestrova")));
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    TestShop shop;
+    bool shown = false;
+    WhenModalOpens<frmxinjian>([&](frmxinjian& window) {
+        shown = true;
+        window.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    const ShopStart result = FindOrMakeShop(shop.ctx, program.path());
+    qunsetenv("XDG_DATA_HOME");
+    QVERIFY(shown);
+    QCOMPARE(result, ShopStart::Cancelled);
+    QCOMPARE(QFileInfo::exists(folder), thereBefore);
+}
+
+// Chinese text takes Chinese punctuation: no ASCII comma, colon, semicolon or bracket
+// beside a Chinese character, and the name's caption says what its refusal says.
+void tst_frmxinjian::textsUseChinesePunctuation()
+{
+    FirstStart start;
+    QStringList texts;
+    for (const QLabel* label : start.driver.window().findChildren<QLabel*>())
+        texts << label->text();
+    for (const QAbstractButton* button : start.driver.window().findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QGroupBox* frame : start.driver.window().findChildren<QGroupBox*>())
+        texts << frame->title();
+    static const QRegularExpression ascii(QStringLiteral("[\\x{4e00}-\\x{9fff}] ?[,:;()]|[,:;()] ?[\\x{4e00}-\\x{9fff}]"));
+    for (const QString& text : texts)
+        QVERIFY2(!ascii.match(text).hasMatch(), qPrintable(text));
+    const QString caption = start.driver.get<QLabel>("Label2")->text().remove(u'：');
+    start.driver.click("cmdOK");
+    QVERIFY2(start.driver.shop.dialogs.lastText().contains(caption), qPrintable(start.driver.shop.dialogs.lastText()));
 }
 
 // A data file that turned up while the window was open (a second copy of the program made
@@ -273,6 +336,41 @@ void tst_frmxinjian::portableFolderIsTheShops()
     shop.ctx.openDataFolder();
     QCOMPARE(shop.ctx.database().query(QStringLiteral("select caozuoyuan from admin")).value(0, 0).toString(),
              QStringLiteral("boss"));
+}
+
+void tst_frmxinjian::portableShopWithoutItsKey_data()
+{
+    QTest::addColumn<QString>("left"); // beside the program, its settings file lost
+    QTest::newRow("the data file") << "config.dll";
+    QTest::newRow("the copy a restore kept") << "config-before-restore.baf";
+    QTest::newRow("a backup") << "2026-12-01.baf";
+    QTest::newRow("a backup in the backups folder") << "backups/kestrova-20261201-120000.baf";
+}
+
+// A portable shop whose settings file is lost is never passed over for an empty new shop
+// in the user's data folder: the start ends saying which key is missing, and where.
+void tst_frmxinjian::portableShopWithoutItsKey()
+{
+    QFETCH(QString, left);
+    QTemporaryDir program;
+    QTemporaryDir home;
+    const QString file = QDir(program.path()).filePath(left);
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    writeFile(file, "the shop's data");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+    TestShop shop;
+    QTimer newShopOffered; // fires only inside the window's own event loop, and closes it
+    QObject::connect(&newShopOffered, &QTimer::timeout, [] { QApplication::activeModalWidget()->close(); });
+    newShopOffered.start(0);
+    QCOMPARE(FindOrMakeShop(shop.ctx, program.path()), ShopStart::Failed);
+    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(shop.dialogs.shown.size(), 1);
+    QCOMPARE(shop.dialogs.shown.last().title, QStringLiteral("Kestrova"));
+    const QString text = shop.dialogs.lastText();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(QDir(program.path()).filePath(Settings::fileName()))), qPrintable(text));
+    QVERIFY2(text.contains(left), qPrintable(text));
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(tst_frmxinjian)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,9 @@
 class tst_setup : public QObject {
     Q_OBJECT
 private slots:
+    void helpSpeaksTheLocalesLanguage_data();
+    void helpSpeaksTheLocalesLanguage();
+    void manualPageListsEveryOption();
     void makesAnInstallationThatOpens();
     void demoShopIsConsistent();
     void refuses_data();
@@ -244,6 +248,82 @@ void tst_setup::withoutFolderUsesTheShopsFolder()
                  QFile::Permissions());
         QVERIFY(!QFileInfo::exists(QDir(program.path()).filePath(Settings::dataFileName())));
     }
+}
+
+namespace {
+
+QString setupHelp(const QString& locale)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), locale);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SETUP_PROGRAM), {QStringLiteral("--help")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The long options a text names, each once.
+QStringList longOptions(const QString& text)
+{
+    QStringList names;
+    static const QRegularExpression option(QStringLiteral(R"((?:^|[\s\[])(?:--|\\-\\-)([a-z][a-z\\-]*[a-z]))"));
+    for (const QRegularExpressionMatch& m : option.globalMatch(text)) {
+        const QString name = QString(m.captured(1)).remove(u'\\');
+        if (!names.contains(name))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+void tst_setup::helpSpeaksTheLocalesLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("Chinese") << "zh_CN.UTF-8" << "第一位管理员";
+    QTest::newRow("Chinese, Taiwan") << "zh_TW.UTF-8" << "第一位管理员";
+    QTest::newRow("English") << "en_US.UTF-8" << "first administrator";
+    QTest::newRow("C") << "C" << "first administrator";
+    QTest::newRow("German") << "de_DE.UTF-8" << "first administrator";
+}
+
+void tst_setup::helpSpeaksTheLocalesLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, says);
+    const QString help = setupHelp(locale);
+    QVERIFY2(help.contains(says), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("--add-admin")), qPrintable(help));
+}
+
+// What the tool accepts and what its manual page lists are the same options: an option
+// added beside the table would be missing from the page.
+void tst_setup::manualPageListsEveryOption()
+{
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.1"));
+    const QString pageTemplate = dir.filePath(QStringLiteral("page.1.in"));
+    QFile in(pageTemplate);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(".SH SYNOPSIS\n.\\\" SETUP_SYNOPSIS\n.SH OPTIONS\n.\\\" SETUP_OPTIONS\n");
+    in.close();
+    QCOMPARE(QProcess::execute(QStringLiteral(MANUAL_PROGRAM), {pageTemplate, page}), 0);
+    QFile out(page);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QString troff = QString::fromUtf8(out.readAll());
+    const QString options = troff.mid(troff.indexOf(QStringLiteral(".SH OPTIONS")));
+    QStringList accepted = longOptions(setupHelp(QStringLiteral("C")));
+    accepted.removeAll(QStringLiteral("help"));
+    accepted.removeAll(QStringLiteral("help-all"));
+    QVERIFY(accepted.contains(QStringLiteral("sslrootcert")));
+    QCOMPARE(longOptions(options), accepted);
+    QStringList inSynopsis = longOptions(troff.left(troff.indexOf(QStringLiteral(".SH OPTIONS"))));
+    QCOMPARE(inSynopsis, accepted);
 }
 
 QTEST_GUILESS_MAIN(tst_setup)

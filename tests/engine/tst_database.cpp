@@ -42,6 +42,7 @@ private slots:
     void derivedKeyFileIsRekeyedOnce();
     void failedRekeyLeavesOldKey();
     void openWaitsForACommit();
+    void lockedFileIsSaidInChinese();
 
 private:
     QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
@@ -459,6 +460,40 @@ void tst_database::openWaitsForACommit()
         QFAIL(qPrintable(e.text()));
     }
     QCOMPARE(committed, SQLITE_OK);
+    sqlite3_close(other);
+}
+
+namespace {
+
+// A second program on the same file, keyed as the test's own.
+sqlite3* otherProgram(const QString& file)
+{
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(other, "key-1", 5);
+    sqlite3_exec(other, newFileForm().constData(), nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(other, 30000);
+    return other;
+}
+
+} // namespace
+
+// The engine's "database is locked" comes after a sentence the shop understands.
+void tst_database::lockedFileIsSaidInChinese()
+{
+    sqlite3* other = otherProgram(path());
+    QCOMPARE(sqlite3_exec(other, "begin immediate; insert into leibie (leibie) values ('other')", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_busy_timeout(db_->handle(), 0); // fail at once rather than after the time-out
+    try {
+        Transaction tx(*db_);
+        QFAIL("the write lock was granted twice");
+    } catch (const DbError& e) {
+        QVERIFY(e.isBusy());
+        QVERIFY2(e.text().startsWith(QStringLiteral("数据文件正被另一个程序使用, 请稍后再试。")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("database is locked")), qPrintable(e.text()));
+    }
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 }
 

@@ -181,6 +181,10 @@ void tst_htmltable::valueCells_data()
     QTest::newRow("leading semicolon") << QVariant(";x") << "&nbsp&#59;x&nbsp";
     QTest::newRow("semicolon alone") << QVariant(";") << "&nbsp&#59;&nbsp";
     QTest::newRow("semicolon inside") << QVariant("a;b;") << "&nbspa;b;&nbsp";
+    // Raw, an HTML reader gives a carriage return back as a line feed.
+    QTest::newRow("carriage return inside") << QVariant("a\rb") << "&nbspa&#13;b&nbsp";
+    QTest::newRow("line feed inside") << QVariant("a\nb") << "&nbspa&#10;b&nbsp";
+    QTest::newRow("line break at both ends") << QVariant("\r\nx\n") << "&nbsp&#13;&#10;x&#10;&nbsp";
     QTest::newRow("NUL shown as the replacement character") << QVariant(QString(u'a') + QChar(0) + u'b')
                                                             << "&nbspa&#65533;b&nbsp";
     // GBK has no C1 controls, and a reader takes their bytes or references for other characters.

@@ -65,9 +65,9 @@ QStringList ScriptedDialogs::texts() const
     return out;
 }
 
-bool FakeLauncher::startProgram(const QString& path)
+bool FakeLauncher::startProgram(const QString& path, const QStringList& arguments)
 {
-    started << path;
+    started << (QStringList{path} + arguments).join(u' ');
     return works;
 }
 

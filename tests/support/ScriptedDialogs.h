@@ -51,6 +51,6 @@ public:
     QStringList opened;
     bool works = true;
 
-    bool startProgram(const QString& path) override;
+    bool startProgram(const QString& path, const QStringList& arguments = {}) override;
     bool openAddress(const QString& address) override;
 };

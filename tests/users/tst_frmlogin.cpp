@@ -24,6 +24,8 @@ private slots:
     void operatorGoneMeanwhileFails();
     void engineFailureIsShownAndWindowStays();
     void homePageLinkOpensBrowser();
+    void homePageLinkHiddenWithoutAddress_data();
+    void homePageLinkHiddenWithoutAddress();
 };
 
 namespace {
@@ -33,8 +35,10 @@ struct LoginFixture : WindowDriver<frmlogin> {
     QComboBox* names;
     QLineEdit* password;
 
-    explicit LoginFixture(const QStringList& moreOperators = {})
+    explicit LoginFixture(const QStringList& moreOperators = {},
+                          const QString& homePage = QStringLiteral("https://shop.example/"))
     {
+        shop.ctx.settings.homePageAddress = homePage;
         shop.addOperator(QStringLiteral("店员"), QStringLiteral("中文密码"), false);
         for (const QString& name : moreOperators)
             shop.addOperator(name, QStringLiteral("pw"), false);
@@ -219,6 +223,24 @@ void tst_frmlogin::homePageLinkOpensBrowser()
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(f.shop.dialogs.shown.size(), 1); // reported, and the window goes on
     QVERIFY(f.window().isVisible());
+}
+
+void tst_frmlogin::homePageLinkHiddenWithoutAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("address") << "https://shop.example/" << true;
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("blanks") << "  " << false;
+}
+
+void tst_frmlogin::homePageLinkHiddenWithoutAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, shown);
+    LoginFixture f({}, address);
+    QCOMPARE(f.window().findChild<QWidget*>("Label4")->isVisible(), shown);
+    QCOMPARE(f.window().findChild<QWidget*>("Label5")->isVisible(), shown);
 }
 
 QTEST_MAIN(tst_frmlogin)

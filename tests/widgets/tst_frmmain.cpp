@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "DesktopTools.h"
 #include "Openers.h"
 #include "TestShop.h"
 #include "frmmain.h"
@@ -195,16 +196,25 @@ void tst_frmmain::entriesOpenTheirWindows()
 void tst_frmmain::toolsStartWithoutWaiting()
 {
     TestShop shop;
-    shop.ctx.settings.calculatorPath = QStringLiteral("/opt/calc");
-    shop.ctx.settings.notepadPath = QStringLiteral("/opt/notes");
+    const QString program = QCoreApplication::applicationFilePath(); // something that can be run
+    shop.ctx.settings.calculatorPath = program;
+    shop.ctx.settings.notepadPath = program;
     frmmain window(shop.ctx, {});
     window.entry("jsq")->trigger();
     window.entry("jsb")->trigger();
-    QCOMPARE(shop.launcher.started, (QStringList{"/opt/calc", "/opt/notes"}));
+    QCOMPARE(shop.launcher.started, (QStringList{program, program}));
     QVERIFY(shop.dialogs.shown.isEmpty());
     shop.launcher.works = false;
     window.entry("jsq")->trigger();
-    QCOMPARE(shop.dialogs.texts(), QStringList{"无法启动程序: /opt/calc"});
+    QCOMPARE(shop.dialogs.texts(), QStringList{"无法启动程序: " + program});
+    // None configured and none installed: what to install, or which setting to fill in.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    shop.ctx.settings.calculatorPath = QStringLiteral("/opt/calc");
+    window.entry("jsq")->trigger();
+    qputenv("PATH", path);
+    QCOMPARE(shop.dialogs.texts().last(), MissingToolText(DesktopTool::Calculator));
+    QVERIFY(shop.dialogs.texts().last().contains(QStringLiteral("calculatorPath")));
 }
 
 void tst_frmmain::aboutDialogLinkOpensHomePage()
