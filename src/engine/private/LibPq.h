@@ -22,14 +22,18 @@
     X(PQfinish) \
     X(PQfname) \
     X(PQfreeCancel) \
+    X(PQfreemem) \
     X(PQftype) \
     X(PQgetCancel) \
+    X(PQgetCopyData) \
     X(PQgetResult) \
     X(PQgetisnull) \
     X(PQgetlength) \
     X(PQgetvalue) \
     X(PQnfields) \
     X(PQprepare) \
+    X(PQputCopyData) \
+    X(PQputCopyEnd) \
     X(PQreset) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
@@ -62,14 +66,18 @@ const LibPq& Pq();
 #define PQfinish Pq().PQfinish
 #define PQfname Pq().PQfname
 #define PQfreeCancel Pq().PQfreeCancel
+#define PQfreemem Pq().PQfreemem
 #define PQftype Pq().PQftype
 #define PQgetCancel Pq().PQgetCancel
+#define PQgetCopyData Pq().PQgetCopyData
 #define PQgetResult Pq().PQgetResult
 #define PQgetisnull Pq().PQgetisnull
 #define PQgetlength Pq().PQgetlength
 #define PQgetvalue Pq().PQgetvalue
 #define PQnfields Pq().PQnfields
 #define PQprepare Pq().PQprepare
+#define PQputCopyData Pq().PQputCopyData
+#define PQputCopyEnd Pq().PQputCopyEnd
 #define PQreset Pq().PQreset
 #define PQresultErrorField Pq().PQresultErrorField
 #define PQresultErrorMessage Pq().PQresultErrorMessage
