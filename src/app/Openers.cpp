@@ -17,6 +17,7 @@
 #include "frmtongji.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
+#include "CounterReceipts.h"
 #include "frmbiaoqian.h"
 #include "frmdianpu.h"
 
@@ -40,8 +41,14 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
-        {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
-        {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::Checkout,
+         [&ctx](QWidget* parent) {
+             OpenCheckout(ctx, parent, [&ctx](const BookedTicket& t, QWidget* w) { HandOnTicket(ctx, t, w); });
+         }},
+        {MenuEntry::TicketQuery,
+         [&ctx](QWidget* parent) {
+             OpenTicketQuery(ctx, parent, [&ctx](qint64 id, QWidget* w) { PrintTicketReceipt(ctx, w, id, true); });
+         }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
