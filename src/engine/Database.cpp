@@ -104,6 +104,9 @@ public:
             check(bindOne(i + 1, params[i]));
     }
 
+    // Makes the statement ready to run again with other values.
+    void reset() { sqlite3_reset(stmt_); }
+
     // True while a row is ready.
     bool step()
     {
@@ -527,6 +530,26 @@ int Database::exec(const QString& sql, const Params& params)
     while (st.step()) {
     }
     return sqlite3_changes(db_);
+}
+
+int Database::execEach(const QString& sql, const std::function<bool(Params& values)>& next)
+{
+    Params values;
+    int changed = 0;
+    if (server_) {
+        while (next(values))
+            changed += server_->exec(sql, values);
+        return changed;
+    }
+    Statement st(db_, sql);
+    while (next(values)) {
+        st.bind(values);
+        while (st.step()) {
+        }
+        changed += sqlite3_changes(db_);
+        st.reset();
+    }
+    return changed;
 }
 
 qint64 Database::lastInsertId() const

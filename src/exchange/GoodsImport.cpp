@@ -167,23 +167,48 @@ private:
     int row_ = 0;
 };
 
-void insertGoods(Database& db, const QList<ImportGoods>& goods, qsizetype from, qsizetype count)
+QString insertText(qsizetype rows)
 {
     QString sql = QStringLiteral("insert into Huopin (hNo, hName, hGuige, hRukujia, hLeibie, hDanwei, hNum, hPinpai, "
                                  "jiecun, hBak) values ");
-    Params params;
-    params.reserve(count * 10);
+    for (qsizetype r = 0; r < rows; ++r)
+        sql += r == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return sql;
+}
+
+// The values of goods from..from+count into values, in insertText's order.
+void goodsValues(const QList<ImportGoods>& goods, qsizetype from, qsizetype count, Params& values)
+{
+    values.clear();
     for (qsizetype i = from; i < from + count; ++i) {
         const NewGoodsEntry& e = goods[i].entry;
         // As the goods entry stores one: numbers read by the boxes' rule, the stock value
         // the product of exactly what the row then holds, a missing remark marked.
         const double price = LeadingNumber(e.price);
         const double quantity = LeadingNumber(e.quantity);
-        sql += i == from ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        params << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
+        values << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
                << price * quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
     }
-    db.exec(sql, params);
+}
+
+// Many goods a statement (the engine's statement journal is paid once a statement, not once
+// a goods), the one statement prepared once for all.
+void insertGoods(Database& db, const QList<ImportGoods>& goods)
+{
+    const qsizetype whole = goods.size() / rowsPerInsert * rowsPerInsert;
+    qsizetype from = 0;
+    db.execEach(insertText(rowsPerInsert), [&](Params& values) {
+        if (from >= whole)
+            return false;
+        goodsValues(goods, from, rowsPerInsert, values);
+        from += rowsPerInsert;
+        return true;
+    });
+    if (whole < goods.size()) {
+        Params rest;
+        goodsValues(goods, whole, goods.size() - whole, rest);
+        db.exec(insertText(goods.size() - whole), rest);
+    }
 }
 
 } // namespace
@@ -230,8 +255,7 @@ int BookGoodsImport(Database& db, const ImportPlan& plan)
         AddParameterValue(db, ParameterList::Unit, v);
     for (const QString& v : plan.newBrands)
         AddParameterValue(db, ParameterList::Brand, v);
-    for (qsizetype from = 0; from < plan.goods.size(); from += rowsPerInsert)
-        insertGoods(db, plan.goods, from, std::min<qsizetype>(rowsPerInsert, plan.goods.size() - from));
+    insertGoods(db, plan.goods);
     for (const ImportGoods& g : plan.goods)
         if (g.retailPrice)
             SetRetailPrice(db, g.entry.number, *g.retailPrice);
