@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CsvSheet.h"
 #include "Guard.h"
+#include "Hourglass.h"
 #include "HtmlExport.h"
 #include "ResultGrid.h"
 
@@ -15,23 +16,6 @@
 #include <utility>
 
 namespace {
-
-// The hourglass until restored or the scope ends, so that a failure's box has the arrow.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { restore(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-    void restore()
-    {
-        if (std::exchange(on_, false))
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool on_ = true;
-};
 
 FileDialogSpec sheetDialog(const AppContext& ctx, const QWidget* window, SheetFormat format)
 {
