@@ -18,6 +18,7 @@
 #include "frmdaoru.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
+#include "CounterReceipts.h"
 #include "frmbiaoqian.h"
 #include "frmdianpu.h"
 
@@ -42,8 +43,14 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
         {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
-        {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
-        {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::Checkout,
+         [&ctx](QWidget* parent) {
+             OpenCheckout(ctx, parent, [&ctx](const BookedTicket& t, QWidget* w) { HandOnTicket(ctx, t, w); });
+         }},
+        {MenuEntry::TicketQuery,
+         [&ctx](QWidget* parent) {
+             OpenTicketQuery(ctx, parent, [&ctx](qint64 id, QWidget* w) { PrintTicketReceipt(ctx, w, id, true); });
+         }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
