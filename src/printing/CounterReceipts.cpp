@@ -12,9 +12,9 @@
 
 namespace {
 
-// The lines' amounts before the ticket's discount, so that they add up to 合计 and the
-// discount is the one line below them.
-std::vector<ReceiptLine> receiptLines(const Database& db, qint64 ticketId)
+// Amounts before the ticket's discount add up to 合计, the discount being the one line below
+// them; as booked they add up to 应收.
+std::vector<ReceiptLine> linesOf(const Database& db, qint64 ticketId, bool asBooked)
 {
     const ResultSet rs = TicketLines(db, ticketId);
     std::vector<ReceiptLine> out;
@@ -22,8 +22,8 @@ std::vector<ReceiptLine> receiptLines(const Database& db, qint64 ticketId)
         const double price = rs.value(r, 3).toDouble();
         const double quantity = rs.value(r, 4).toDouble();
         const double discount = rs.value(r, 5).toDouble();
-        out.push_back({rs.text(r, 1), rs.text(r, 2), quantity, price, discount,
-                       ToYuan(LineAmount(price, quantity, discount))});
+        const double amount = asBooked ? rs.value(r, 6).toDouble() : ToYuan(LineAmount(price, quantity, discount));
+        out.push_back({rs.text(r, 1), rs.text(r, 2), quantity, price, discount, amount});
     }
     return out;
 }
@@ -40,7 +40,7 @@ std::optional<Receipt> TicketReceipt(const Database& db, qint64 ticketId)
     r.ticketNo = t->number;
     r.time = QDateTime(t->day, QTime::fromString(t->time, QStringLiteral("HH:mm:ss")));
     r.operatorName = t->operatorName;
-    r.lines = receiptLines(db, ticketId);
+    r.lines = linesOf(db, ticketId, false);
     r.total = ToYuan(t->total);
     r.ticketDiscount = ToYuan(t->discount);
     r.due = ToYuan(t->due);
@@ -48,6 +48,11 @@ std::optional<Receipt> TicketReceipt(const Database& db, qint64 ticketId)
     r.paid = ToYuan(t->received);
     r.change = ToYuan(t->change);
     return r;
+}
+
+std::vector<ReceiptLine> BookedLines(const Database& db, qint64 ticketId)
+{
+    return linesOf(db, ticketId, true);
 }
 
 void PrintTicketReceipt(AppContext& ctx, QWidget*, qint64 ticketId, bool again)

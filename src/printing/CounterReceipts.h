@@ -13,6 +13,10 @@ struct BookedTicket;
 // shop's details; none when there is no such ticket.
 std::optional<Receipt> TicketReceipt(const Database& db, qint64 ticketId);
 
+// A ticket's lines with their amounts as booked, after the ticket's discount was spread over
+// them: an exchange's new goods on its slip, whose amounts add up to what is due for them.
+std::vector<ReceiptLine> BookedLines(const Database& db, qint64 ticketId);
+
 // Sends the ticket's receipt to this till's receipt printer, marked "重打" when printed again;
 // throws PrintFailure naming the printer when it cannot.
 void PrintTicketReceipt(AppContext& ctx, QWidget* window, qint64 ticketId, bool again);

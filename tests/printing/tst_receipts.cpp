@@ -22,6 +22,7 @@ private slots:
     void failedReceiptLeavesTheBooking_data();
     void failedReceiptLeavesTheBooking();
     void printedAgainFromTheTicketQuery();
+    void returnSlipAfterAnExchange();
 
 private:
     TestPrinters printers_;
@@ -157,6 +158,31 @@ void tst_receipts::printedAgainFromTheTicketQuery()
     const QString text = PdfText(printers_.lastPdf());
     QVERIFY2(text.contains(QStringLiteral("重打")) && text.contains(ticket) && text.contains(QStringLiteral("74.80")),
              qPrintable(text));
+}
+
+void tst_receipts::returnSlipAfterAnExchange()
+{
+    // The exchange's new goods are a booked ticket (here the one checked out, odd fen off): its
+    // lines on the slip add up to what was due for them; the shop comes from the shop's data.
+    Counter c(printers_.pdfQueue(), 58, true);
+    c.checkOut(true);
+    printers_.lastPdf(); // the ticket's own receipt
+    const qint64 id = c.shop.scalar(QStringLiteral("select PID from xiaopiao")).toLongLong();
+    ReturnSlip slip;
+    slip.returnNo = QStringLiteral("T20261227-0001");
+    slip.ticketNo = QStringLiteral("20261220-0004");
+    slip.time = QDateTime::currentDateTime();
+    slip.operatorName = QStringLiteral("xiaoli");
+    slip.returned = {{QStringLiteral("外套"), {}, 1, 80, 0, 80}};
+    slip.refund = 80;
+    slip.taken = BookedLines(c.shop.db(), id);
+    slip.newGoods = 74;
+    slip.payment = QStringLiteral("现金");
+    HandOnReturn(c.shop.ctx, slip, QStringLiteral("退货成功!"), &c.window());
+    QVERIFY2(c.shop.dialogs.shown.isEmpty(), qPrintable(c.shop.dialogs.lastText()));
+    const QString text = PdfText(printers_.lastPdf());
+    for (const QString& expected : QStringList{"衣恋服饰", "换货单", "外套", "衬衫", "39.37", "34.63", "应退", "6.00", "七天内凭小票退换"})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
 }
 
 QTEST_MAIN(tst_receipts)
