@@ -25,6 +25,7 @@ private slots:
     void returnSlipThroughCups();
     void receiptFaceIsCjkAndLegibleAt203Dpi();
     void receiptThroughCupsPdf();
+    void receiptThroughAClassOfPrinters();
     void labelsThroughCups_data();
     void labelsThroughCups();
     void labelPrinterDriversOfCups();
@@ -230,6 +231,19 @@ void tst_printouts::receiptThroughCupsPdf()
     QVERIFY(std::abs(PdfPageMm(pdf).width() - 58) < 0.5);
     QVERIFY(std::abs(PdfPageMm(pdf).height() - p.pageMm.height()) < 0.5);
     QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:20261226-0042")});
+}
+
+void tst_printouts::receiptThroughAClassOfPrinters()
+{
+    // A class is no queue of its own and names no paper: the job takes the destination's
+    // way, and its member takes the roll's size.
+    const QString printers = printers_.addClass();
+    if (printers.isEmpty())
+        QSKIP("classes are made on the throwaway CUPS server only");
+    const Printout p = ReceiptPrintout(sampleReceipt(QStringLiteral("20261226-0043")), 80);
+    const QString pdf = printed(printers, p);
+    QVERIFY(SameSizeMm(PdfPageMm(pdf), p.pageMm));
+    QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:20261226-0043")});
 }
 
 void tst_printouts::labelsThroughCups_data()
