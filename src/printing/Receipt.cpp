@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -25,9 +26,13 @@ public:
     {
         if (text.isEmpty())
             return;
-        const QFont font = PrintFont(dots, bold);
+        const QFont& font = fontOf(dots, bold);
         const int flags = int(align) | Qt::TextWrapAnywhere;
-        const double height = QFontMetricsF(font).boundingRect(QRectF(0, 0, width_, 1e6), flags, text).height();
+        // Most rows fit on one line; only a longer one is laid out to find where it wraps.
+        const QFontMetricsF metrics(font);
+        const double height = metrics.horizontalAdvance(text) <= width_
+                                  ? metrics.height()
+                                  : metrics.boundingRect(QRectF(0, 0, width_, 1e6), flags, text).height();
         rows_.push_back({height, [=, w = width_](QPainter& p, double y) {
                              p.setFont(font);
                              p.drawText(QRectF(0, y, w, height), flags, text);
@@ -36,7 +41,7 @@ public:
     // A caption on the left and its figure on the right, on one line.
     void pair(const QString& left, const QString& right, bool bold = false)
     {
-        const QFont font = PrintFont(bodyDots, bold);
+        const QFont& font = fontOf(bodyDots, bold);
         const double height = QFontMetricsF(font).height();
         rows_.push_back({height, [=, w = width_](QPainter& p, double y) {
                              p.setFont(font);
@@ -85,12 +90,21 @@ public:
     }
 
 private:
+    const QFont& fontOf(int dots, bool bold)
+    {
+        auto found = fonts_.find({dots, bold});
+        if (found == fonts_.end())
+            found = fonts_.emplace(std::pair{dots, bold}, PrintFont(dots, bold)).first;
+        return found->second;
+    }
+
     struct Row {
         double height;
         std::function<void(QPainter&, double y)> draw;
     };
     double width_;
     std::vector<Row> rows_;
+    std::map<std::pair<int, bool>, QFont> fonts_;
 };
 
 double printableDots(int widthMm)
