@@ -140,7 +140,10 @@ void RemindOfBackup(AppContext& ctx, QWidget* parent, const QDateTime& now)
     QString text;
     if (!a.lastTime.isValid())
         text = QStringLiteral("本店的数据还没有备份过。");
-    else if (a.lastTime.daysTo(now) > a.remindAfterDays || a.lastTime > now.addDays(1))
+    else if (a.lastTime > now.addDays(1)) // the clock was put back: how long ago is not known
+        text = QStringLiteral("最近一次备份记录的时间 (%1) 晚于现在, 电脑的时钟可能被调过。")
+                   .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    else if (a.lastTime.daysTo(now) > a.remindAfterDays)
         text = QStringLiteral("最近一次备份是 %1 天以前 (%2) 做的。")
                    .arg(a.lastTime.daysTo(now))
                    .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")));

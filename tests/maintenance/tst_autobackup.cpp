@@ -296,22 +296,32 @@ void tst_autobackup::bookingDuringABackup()
 }
 
 #ifdef Q_OS_LINUX
-// The POSIX locks this process holds on the file at path, as the system lists them.
+// The POSIX locks this process holds on the file at path, as the system lists them. The
+// list is read in pieces while other programs lock and unlock, so a line may come twice or
+// be missed: it is read until two readings agree.
 QStringList locksOn(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    QFile list(QStringLiteral("/proc/locks"));
-    if (!list.open(QIODevice::ReadOnly))
-        return {};
     const QString ours = QStringLiteral(" %1 ").arg(QCoreApplication::applicationPid());
     const QString inode = QStringLiteral(":%1 ").arg(quint64(st.st_ino));
-    QStringList found;
-    for (const QString& line : QString::fromLatin1(list.readAll()).split(u'\n'))
-        if (line.contains(QStringLiteral("POSIX")) && line.contains(ours) && line.contains(inode))
-            found << line.section(QStringLiteral(": "), 1).simplified(); // without the list's own numbering
-    return found;
+    const auto reading = [&] {
+        QFile list(QStringLiteral("/proc/locks"));
+        if (!list.open(QIODevice::ReadOnly))
+            return QStringList();
+        QStringList found;
+        for (const QString& line : QString::fromLatin1(list.readAll()).split(u'\n'))
+            if (line.contains(QStringLiteral("POSIX")) && line.contains(ours) && line.contains(inode))
+                found << line.section(QStringLiteral(": "), 1).simplified(); // without the list's own numbering
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    QStringList last = reading();
+    for (QStringList now = reading(); now != last; now = reading())
+        last = now;
+    return last;
 }
 #endif
 
@@ -617,7 +627,7 @@ void tst_autobackup::windowBacksUpNow()
 void tst_autobackup::reminderAtSignIn_data()
 {
     QTest::addColumn<bool>("admin");
-    QTest::addColumn<int>("daysAgo"); // -1: never backed up
+    QTest::addColumn<int>("daysAgo"); // -1: never backed up; below that, dated ahead
     QTest::addColumn<int>("remindAfter");
     QTest::addColumn<QString>("said"); // empty: no reminder
     QTest::newRow("never backed up") << true << -1 << 7 << "本店的数据还没有备份过。";
@@ -627,6 +637,8 @@ void tst_autobackup::reminderAtSignIn_data()
     QTest::newRow("a plain operator") << false << 30 << 7 << "";
     QTest::newRow("reminder off") << true << 30 << 0 << "";
     QTest::newRow("three days, reminded after two") << true << 3 << 2 << "最近一次备份是 3 天以前 (2026-12-23 18:30) 做的。";
+    QTest::newRow("dated three days ahead: clock put back") << true << -3 << 7
+                                                        << "最近一次备份记录的时间 (2026-12-29 18:30) 晚于现在, 电脑的时钟可能被调过。";
 }
 
 // One question at sign-in; its Yes opens 数据备份 at once.
@@ -640,7 +652,7 @@ void tst_autobackup::reminderAtSignIn()
     shop.addOperator("xiaoli", "pw", false);
     shop.signIn(admin ? "admin" : "xiaoli");
     keep(shop, [&](AutoBackupSettings& a) { a.remindAfterDays = remindAfter; });
-    if (daysAgo >= 0)
+    if (daysAgo != -1)
         RecordBackup(shop.ctx.settingsFilePath(), "b.baf", 1, Now.addDays(-daysAgo), false);
     QString opened;
     WhenModalOpens<QDialog>([&](QDialog& window) {
