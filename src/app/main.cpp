@@ -43,6 +43,7 @@ int main(int argc, char* argv[])
     }
     RemoveStaleCopies(ctx.dataFilePath()); // whole copies of the data a killed restore left
     frmmain window(ctx, ShopWindows(ctx));
+    window.setStatusNote(ShopStatusNote(ctx));
     window.RefreshOperatorDisplay();
     CentreOnScreen(&window);
     window.show();

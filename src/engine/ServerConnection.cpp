@@ -54,7 +54,10 @@ QString fieldName(const char* name)
                               "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak", "lNo", "lJia",
                               "PID", "pNo", "pshijian", "pShike", "pXuhao", "pCaozuoyuan", "pFukuan", "pHeji",
                               "pZhekou", "pYingshou", "pShishou", "pZhaoling", "PHID", "phPID", "phXID", "phNo",
-                              "phName", "phGuige", "phDanjia", "phNum", "phZhekou", "phJine", "zuihou"})
+                              "phName", "phGuige", "phDanjia", "phNum", "phZhekou", "phJine", "zuihou", "pRiqi", "pFanwei", "pTiaozheng", "pZhuangtai", "pJzRiqi", "pJzShijian",
+                              "pJizhangren", "pYuanyin", "phYingyou", "phShipan", "TID", "tPID", "tRiqi",
+                              "tShijian", "tNo", "tName", "tYingyou", "tShipan", "tBiandong", "tQian", "tHou",
+                              "tChayi", "tRukujia", "tCaozuoyuan", "tYuanyin", "zNo", "zZuidi", "zDi"})
             names.insert(QString::fromLatin1(n).toLower(), QString::fromLatin1(n));
         return names;
     }();

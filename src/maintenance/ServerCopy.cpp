@@ -42,6 +42,13 @@ const ShopTable shopTables[] = {
      QStringLiteral("PHID,phPID,phXID,phNo,phName,phGuige,phDanjia,phNum,phZhekou,phJine").split(u',')},
     {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"),
      QStringLiteral("ID,dMingcheng,dDizhi,dDianhua,dYejiao").split(u','), false},
+    {QStringLiteral("pandian"), QStringLiteral("PID"),
+     QStringLiteral("PID,pRiqi,pShike,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin").split(u',')},
+    {QStringLiteral("pandianhang"), QStringLiteral("PHID"), QStringLiteral("PHID,PID,phNo,phYingyou,phShipan").split(u',')},
+    {QStringLiteral("kucuntiaozheng"), QStringLiteral("TID"),
+     QStringLiteral("TID,tPID,tRiqi,tShijian,tNo,tName,tYingyou,tShipan,tBiandong,tQian,tHou,tChayi,tRukujia,"
+                    "tCaozuoyuan,tYuanyin").split(u',')},
+    {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), QStringLiteral("zNo,zZuidi,zDi").split(u','), false},
 };
 
 // Rows go several to a statement: one statement each would make a large copy wait on the

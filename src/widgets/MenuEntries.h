@@ -23,6 +23,9 @@ inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
 inline const QString PurchaseRecords = QStringLiteral("jhjl");
 inline const QString Statistics = QStringLiteral("yytj");
+inline const QString Stocktaking = QStringLiteral("kcpd");
+inline const QString StockAlerts = QStringLiteral("kcyj");
+inline const QString Adjustments = QStringLiteral("tzjl");
 inline const QString Checkout = QStringLiteral("syt");
 inline const QString TicketQuery = QStringLiteral("xpcx");
 inline const QString Calculator = QStringLiteral("jsq");
@@ -31,8 +34,8 @@ inline const QString Maker = QStringLiteral("zuozhe");
 inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
-// The entries enabled for administrators only: the six of the shop's first program, and
-// the shop's details.
-inline const QStringList AdminEntries = {MenuEntry::UserAdmin,        MenuEntry::PasswordChange, MenuEntry::Backup,
-                                         MenuEntry::NewGoods,         MenuEntry::GoodsUpkeep,
-                                         MenuEntry::ParameterLists,   MenuEntry::ShopDetails};
+// The entries enabled for administrators only: the six of the shop's first program, the
+// shop's details and the stocktaking.
+inline const QStringList AdminEntries = {MenuEntry::UserAdmin,      MenuEntry::PasswordChange, MenuEntry::Backup,
+                                         MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,    MenuEntry::ParameterLists,
+                                         MenuEntry::ShopDetails,    MenuEntry::Stocktaking};
