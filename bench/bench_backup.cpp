@@ -13,7 +13,7 @@
 // system's page cache, against the same file dropped from it; and the copy checked after it
 // is on disk against the copy checked while it goes there.
 #include "BenchSupport.h"
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "DataFileCopy.h"
 #include "Database.h"
 #include "DbError.h"

@@ -10,6 +10,7 @@
 #include "DbError.h"
 #include "SaleBooking.h"
 #include "Schema.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -60,7 +61,7 @@ int first(const QString& file, bool engineWait)
     try {
         Database db = OpenDataFile(file, key);
         if (engineWait)
-            sqlite3_busy_timeout(db.handle(), engineBusyTimeoutMs);
+            sqlite3_busy_timeout(db.dataFile().handle(), engineBusyTimeoutMs);
         t.start();
         BookSale(db, sale(0));
         std::printf("ok %lld\n", t.elapsed());

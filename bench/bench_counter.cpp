@@ -21,6 +21,7 @@
 #include "Schema.h"
 #include "TicketBooking.h"
 #include "frmshouyin.h"
+#include "sqlcipher/DataFile.h"
 
 #include <libpq-fe.h>
 #include <sqlcipher/sqlite3.h>
@@ -61,7 +62,7 @@ void pressEnter(QWidget* box)
 
 void benchScan(AppContext& ctx, int goods, int rounds)
 {
-    sqlite3* handle = ctx.database().handle();
+    sqlite3* handle = ctx.database().dataFile().handle();
     std::unique_ptr<frmshouyin> window;
     QLineEdit* box = nullptr;
     Samples ours, floor, ratio, handled;
@@ -116,7 +117,7 @@ int countStatement(unsigned, void*, void*, void*)
 void benchOpening(AppContext& ctx, int rounds)
 {
     Samples open;
-    sqlite3_trace_v2(ctx.database().handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    sqlite3_trace_v2(ctx.database().dataFile().handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
     traced = 0;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
@@ -126,7 +127,7 @@ void benchOpening(AppContext& ctx, int rounds)
         QApplication::processEvents();
         open.add(double(t.nsecsElapsed()) / 1e9);
     }
-    sqlite3_trace_v2(ctx.database().handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(ctx.database().dataFile().handle(), 0, nullptr, nullptr);
     std::printf("opening the checkout, %d rounds\n", rounds);
     printSide("shown and drawn", open, 1e3, "ms");
     std::printf("  %-34s %9d\n", "statements run while opening", traced);
@@ -245,7 +246,7 @@ void bookOurs(Database& db, const Ticket& t)
 
 void benchCheckOut(Database& db, int goods, int rounds)
 {
-    BareTicket bare(db.handle());
+    BareTicket bare(db.dataFile().handle());
     Samples ours, floor, ratio;
     for (int r = 0; r < rounds; ++r) {
         const Ticket a = ticketAt(db, 2 * r, goods), b = ticketAt(db, 2 * r + 1, goods);

@@ -7,7 +7,7 @@
 // medians with the lowest and highest round. Memory is measured in separate passes, away
 // from the timed rounds, because watching it costs time.
 #include "BenchSupport.h"
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "Columns.h"
 #include "Database.h"
 #include "DbError.h"
@@ -15,6 +15,7 @@
 #include "GoodsQueries.h"
 #include "ResultGrid.h"
 #include "Schema.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -210,12 +211,12 @@ void timeRounds(const Database& db, const PlainConnection& plain, ResultGrid& gr
     long long rows = 0;
     for (int r = 0; r < rounds; ++r) {
         // A first load, over an empty grid.
-        const double e1 = engineSeconds(db.handle(), allSql, {}, &rows);
+        const double e1 = engineSeconds(db.dataFile().handle(), allSql, {}, &rows);
         LoadGrid(grid, EmptyGoods(db));
         QCoreApplication::processEvents();
         const double load = timedLoad(grid, all);
         // A re-load over the whole list shown (sort, refresh): freeing it is part of it.
-        const double e2 = engineSeconds(db.handle(), allSql, {}, &rows);
+        const double e2 = engineSeconds(db.dataFile().handle(), allSql, {}, &rows);
         double freed = 0;
         const double reload = timedLoad(grid, all, &freed);
         // A search over the whole list shown.
@@ -292,7 +293,7 @@ void run(int count, int rounds, const QString& folder)
     grid.resize(1000, 600);
     grid.show();
     long long rows = 0;
-    engineSeconds(db.handle(), QStringLiteral("select * from Huopin"), {}, &rows); // warms the page caches
+    engineSeconds(db.dataFile().handle(), QStringLiteral("select * from Huopin"), {}, &rows); // warms the page caches
     engineSeconds(plain.handle(), QStringLiteral("select * from Huopin"), {}, &rows);
     LoadGrid(grid, AllGoods(db)); // and the first drawing
     QCoreApplication::processEvents();

@@ -3,11 +3,12 @@
 // 400 MB, so the figures show the matching rather than the decryption of pages; pass 0
 // for the engine's default cache as the program runs it.)
 #include "BenchSupport.h"
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFloor.h"
 #include "Schema.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -131,20 +132,20 @@ int main(int argc, char* argv[])
         }
         Database ours = Database::open(path, QString::fromLatin1(key));
         sqlite3* engine = openPlain(path);
-        setCache(ours.handle(), cachePages);
+        setCache(ours.dataFile().handle(), cachePages);
         setCache(engine, cachePages);
         std::printf("%d goods, cache_size %d, %d rounds alternated; median and range\n\n", count, cachePages,
                     rounds);
-        hostile(ours.handle());
+        hostile(ours.dataFile().handle());
         std::printf("\n");
         const char* byNumber = "select count(*) from Huopin where hNo like '%' || ? || '%'";
         const char* byName = "select count(*) from Huopin where hName like '%' || ? || '%'";
         const char* byRemark = "select count(*) from Huopin where hBak like '%' || ? || '%'";
-        compare("goods number (ASCII)", ours.handle(), engine, byNumber, "p00123");
-        compare("goods number (ASCII), with _", ours.handle(), engine, byNumber, "12_45");
-        compare("name (Chinese)", ours.handle(), engine, byName, "T恤12");
-        compare("name (Chinese), with _", ours.handle(), engine, byName, "衬_1");
-        compare("remark (ASCII and Chinese)", ours.handle(), engine, byRemark, "sale");
+        compare("goods number (ASCII)", ours.dataFile().handle(), engine, byNumber, "p00123");
+        compare("goods number (ASCII), with _", ours.dataFile().handle(), engine, byNumber, "12_45");
+        compare("name (Chinese)", ours.dataFile().handle(), engine, byName, "T恤12");
+        compare("name (Chinese), with _", ours.dataFile().handle(), engine, byName, "衬_1");
+        compare("remark (ASCII and Chinese)", ours.dataFile().handle(), engine, byRemark, "sale");
         sqlite3_close(engine);
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());

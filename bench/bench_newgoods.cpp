@@ -7,6 +7,7 @@
 #include "EngineFloor.h"
 #include "NewGoods.h"
 #include "Schema.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -41,7 +42,7 @@ void addAsWindow(Database& db, const QString& number)
 // The engine alone: the same lookup and insert, prepared once, values bound directly.
 class EngineFloor {
 public:
-    explicit EngineFloor(Database& db) : h_(db.handle())
+    explicit EngineFloor(Database& db) : h_(db.dataFile().handle())
     {
         check(h_, sqlite3_prepare_v2(h_, "select hNo from Huopin where hNo = ?", -1, &find_, nullptr), SQLITE_OK);
         check(h_,

@@ -16,6 +16,7 @@
 #include "ResultGrid.h"
 #include "SalesRecords.h"
 #include "Schema.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -76,7 +77,7 @@ double engineSeconds(const Database& db, const SalesQuery& q, long long* rows)
     std::vector<QByteArray> params;
     for (const QVariant& p : q.params())
         params.push_back(p.toDate().toString(Qt::ISODate).toUtf8());
-    *rows = StepEverything(db.handle(), q.sql().toUtf8(), params);
+    *rows = StepEverything(db.dataFile().handle(), q.sql().toUtf8(), params);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -103,7 +104,7 @@ std::vector<quint16> gbkTable()
 double floorExportSeconds(const Database& db, const SalesQuery& q, const QString& path,
                           const std::vector<quint16>& gbk)
 {
-    sqlite3* h = db.handle();
+    sqlite3* h = db.dataFile().handle();
     QElapsedTimer timer;
     timer.start();
     std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");

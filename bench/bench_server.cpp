@@ -20,7 +20,8 @@
 #include "SaleBooking.h"
 #include "SortOptions.h"
 #include "Schema.h"
-#include "ServerConnection.h"
+#include "postgres/Dialect.h"
+#include "sqlcipher/DataFile.h"
 
 #include <libpq-fe.h>
 
@@ -339,7 +340,7 @@ int main(int argc, char* argv[])
         // The same goods in a data file.
         Database file = Database::create(dir.filePath(QStringLiteral("config.dll")), QStringLiteral("bench key"));
         CreateSchema(file);
-        RegisterFunctions(file);
+        RegisterFunctions(file.dataFile());
         const double copied = SecondsOf([&] {
             file.exec(QString::fromUtf8(fillFileGoods), {count});
         });

@@ -15,7 +15,7 @@
 // Rounds alternate the four runs. A third installation is made the old way with a 64-hex
 // key and started once: its first start re-keys the file.
 #include "AppContext.h"
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Installation.h"

@@ -16,6 +16,7 @@
 #include "SaleBooking.h"
 #include "Schema.h"
 #include "StockQueries.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -283,8 +284,8 @@ Percentiles percentilesOf(std::vector<double> v)
 // the disk's pauses fall on every kind alike and the medians pass them by.
 void benchBookings(Database& db, int goods, int bookings, const char* what)
 {
-    BareBooking once(db.handle(), false);
-    BareBooking each(db.handle(), true);
+    BareBooking once(db.dataFile().handle(), false);
+    BareBooking each(db.dataFile().handle(), true);
     struct Kind {
         const char* name;
         std::function<void(const SaleEntry&)> book;
@@ -341,7 +342,7 @@ double engineSeconds(const Database& db, const QString& sql, long long* rows)
 {
     QElapsedTimer timer;
     timer.start();
-    *rows = StepEverything(db.handle(), sql.toUtf8());
+    *rows = StepEverything(db.dataFile().handle(), sql.toUtf8());
     return seconds(timer);
 }
 

@@ -20,6 +20,7 @@
 #include "ResultGrid.h"
 #include "Schema.h"
 #include "StockCount.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -152,11 +153,11 @@ void benchCount(Database& db, int rounds)
         const auto floor = [&] {
             QElapsedTimer t;
             t.start();
-            const qint64 count = bareStart(db.handle());
+            const qint64 count = bareStart(db.dataFile().handle());
             startedBare = seconds(t);
             countEverything(db, count);
             t.start();
-            bareBook(db.handle(), count);
+            bareBook(db.dataFile().handle(), count);
             bookedBare = seconds(t);
         };
         // Either side first in turn, so that neither always follows the other's writes.
@@ -203,7 +204,7 @@ void benchList(Database& db, int rounds)
         LoadGrid(grid, [&] { return CountLines(db, count); });
         const double loaded = seconds(t);
         t.start();
-        bare(db.handle(), sql.constData(), {count});
+        bare(db.dataFile().handle(), sql.constData(), {count});
         const double stepped = seconds(t);
         program.add(loaded);
         floor.add(stepped);

@@ -11,6 +11,7 @@
 #include "Schema.h"
 #include "StatisticsCharts.h"
 #include "frmtongji.h"
+#include "sqlcipher/DataFile.h"
 
 #include <QApplication>
 #include <QChart>
@@ -94,7 +95,7 @@ std::vector<std::pair<QString, std::vector<QByteArray>>> statements(DateRange ra
 void engineAlone(const Database& db, DateRange range, QDate today)
 {
     for (const auto& [sql, params] : statements(range, today))
-        StepEverything(db.handle(), sql.toUtf8(), params);
+        StepEverything(db.dataFile().handle(), sql.toUtf8(), params);
 }
 
 // Builds the four charts and draws each at the window's size.

@@ -14,6 +14,7 @@
 #include "ResultGrid.h"
 #include "Schema.h"
 #include "SortOptions.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -54,7 +55,7 @@ double engineSearch(const Database& db, const QString& column, const QString& te
                                .toUtf8();
     QElapsedTimer timer;
     timer.start();
-    *rows = StepEverything(db.handle(), sql, {text.toUtf8()});
+    *rows = StepEverything(db.dataFile().handle(), sql, {text.toUtf8()});
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -124,7 +125,7 @@ void benchSearch(AppContext& ctx, int rounds)
 // with the same journal and sync as the program's connection.
 double engineUpdate(Database& db, qint64 id, int round)
 {
-    sqlite3* h = db.handle();
+    sqlite3* h = db.dataFile().handle();
     const QByteArray name = QByteArray("裸更新") + QByteArray::number(round);
     QElapsedTimer timer;
     timer.start();

@@ -7,4 +7,4 @@ if ! log=$(cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo 2>&1); then
   printf '%s\n' "$log" >&2
   exit 1
 fi
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${KESTROVA_JOBS:-$(nproc)}"

@@ -13,6 +13,6 @@ if ! log=$(cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=O
   printf '%s\n' "$log" >&2
   exit 1
 fi
-cmake --build build-package -j"$(nproc)" >&2
+cmake --build build-package -j"${KESTROVA_JOBS:-$(nproc)}" >&2
 (cd build-package && cpack -G DEB >&2)
 ls -t build-package/kestrova_*.deb | head -n 1

@@ -1,12 +1,13 @@
 #include "ConvertFormat.h"
 
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "DataFileCopy.h"
 #include "Database.h"
 #include "DbError.h"
 #include "FileSync.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "sqlcipher/DataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ QString ConvertDataFileFormat(const QString& folder)
         makeEmpty(converted);
         atWork.emplace(converted);
         try {
-            db.exportInEngineFormat(converted, key);
+            db.dataFile().exportInEngineFormat(converted, key);
         } catch (const DbError&) {
             QFile::remove(converted);
             throw;

@@ -15,6 +15,7 @@
 #include "frmjhjl.h"
 #include "frmxsjl.h"
 #include "frmtongji.h"
+#include "frmdaoru.h"
 #include "frmpandian.h"
 #include "frmtzjl.h"
 #include "frmyujing.h"
@@ -46,6 +47,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
         {MenuEntry::Stocktaking, [&ctx](QWidget* parent) { OpenStocktaking(ctx, parent); }},
         {MenuEntry::StockAlerts, [&ctx](QWidget* parent) { OpenStockAlerts(ctx, parent); }},
         {MenuEntry::Adjustments, [&ctx](QWidget* parent) { OpenAdjustmentRecords(ctx, parent); }},
+        {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
         {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
         {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},

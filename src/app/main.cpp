@@ -3,6 +3,7 @@
 #include "DataFileCopy.h"
 #include "DesktopIdentity.h"
 #include "FirstStart.h"
+#include "GridExchange.h"
 #include "Locale.h"
 #include "Openers.h"
 #include "ShopFolder.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     AppContext ctx;
     ctx.dialogs = &dialogs;
     ctx.launcher = &launcher;
+    const GridExchange gridMenu(ctx); // every list's export and copy
     switch (FindOrMakeShop(ctx, QCoreApplication::applicationDirPath())) {
     case ShopStart::Failed:
         return 1; // its message has been shown

@@ -1,75 +1,20 @@
 #pragma once
 
-#include "ResultSet.h"
+#include "Rows.h"
+#include "ServerAddress.h"
+#include "Storage.h"
 
-#include <QByteArrayView>
 #include <QString>
-#include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <span>
 
-struct sqlite3;
-enum class CipherForm;
-class ServerConnection;
+class Connection;
+class DataFile;
 
-using Params = QVariantList;
-
-// One value of a row read by forEachRow, as the engine hands it over: text and blobs are
-// the engine's own bytes (text in UTF-8), valid until the next row.
-struct RowValue {
-    enum class Type : unsigned char { Null, Integer, Real, Boolean, Date, Text, Blob };
-    Type type = Type::Null;
-    qint64 integer = 0; // Integer, Boolean (0 or 1) and Date (its Julian day)
-    double real = 0;
-    QByteArrayView bytes; // Text and Blob
-
-    // The value as query() gives it, for a reader that wants one.
-    QVariant toVariant() const;
-};
-using RowValues = std::span<const RowValue>;
-
-// A statement prepared and bound, not yet read: what can fail before the first row has
-// failed by now. A list about to be replaced is freed between the two, so the old and new
-// results are never held together, yet a statement that cannot start leaves the old list.
-class Query {
-public:
-    class Source {
-    public:
-        virtual ~Source() = default;
-        virtual ResultSet read() = 0;
-    };
-
-    explicit Query(std::unique_ptr<Source> source);
-    Query(Query&&) noexcept;
-    Query& operator=(Query&&) noexcept;
-    ~Query();
-
-    // Steps through every row into a result; once only.
-    ResultSet read() &&;
-    // A query that is read at once where a result is wanted.
-    operator ResultSet() && { return std::move(*this).read(); }
-
-private:
-    std::unique_ptr<Source> source_;
-};
-
-// Where the shop's data lives in server mode: a PostgreSQL server (host[:port], or the
-// folder of its Unix socket), the database, the role, and how the link is encrypted.
-struct ServerAddress {
-    QString server;
-    QString database;
-    QString user;
-    QString sslMode; // empty: none on a local socket, else verify-full with a root certificate, require without
-    QString sslRootCert;
-
-    // "server/database as user", for messages; never the password.
-    QString describe() const;
-};
-
-// The one connection to the encrypted data file, or in server mode to the shop's database. Every value from outside is bound,
-// never pasted into the statement text. Every failure throws DbError with the engine's text.
+// The one connection to the shop's data: the encrypted data file, or in server mode the
+// shop's database. It holds one driver's connection and forwards to it. Every value from
+// outside is bound, never pasted into the statement text. Every failure throws DbError
+// with the engine's text.
 class Database {
 public:
     // Opens an existing file (never creates one) and proves the key with a read. A key of
@@ -87,6 +32,7 @@ public:
     // library alone: never into a message, a log or a connection string.
     static Database connect(const ServerAddress& address, const QString& password);
 
+    explicit Database(std::unique_ptr<Connection> connection);
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
@@ -110,49 +56,19 @@ public:
     qint64 lastInsertId() const;
     // True between a transaction's begin and its commit or rollback.
     bool inTransaction() const;
-    // True for a connection to a server, false for a data file.
-    bool isServer() const { return server_ != nullptr; }
-    // In server mode, the server in the form messages name it.
-    QString serverName() const;
 
-    // Writes all of this file, schema version included, into target (an empty file) in the
-    // engine's own newest format under the same key; this file is only read.
-    void exportInEngineFormat(const QString& target, const QString& key);
+    Storage storage() const;
+    // The file's path, or the server in the form messages name it.
+    QString name() const;
 
-    // Registers a one-argument SQL function that maps a value to text.
-    void addTextFunction(const char* name, QString (*fn)(const QVariant&));
+    // What only a data file can do (its progress ticks, the backup's read transaction, the
+    // export into the engine's own format, SQL functions of the program, the raw handle).
+    // Throws ProgrammingError on a server.
+    DataFile& dataFile() const;
 
-    // The engine's own handle, for the benchmarks' engine-alone floor and the engine's
-    // tests; nothing in the program uses it.
-    sqlite3* handle() const { return db_; }
+    // The driver, for the engine's own parts: transactions, the schema, the shop's copies.
+    Connection& connection() const { return *connection_; }
 
 private:
-    explicit Database(sqlite3* db) : db_(db) {}
-    // An existing file is tried in each form the engine may have written it in.
-    static Database openWith(const QString& path, const QByteArray& keySpec, int flags);
-    static Database openInForm(const QString& path, const QByteArray& keySpec, int flags, CipherForm form);
-    // Nothing when the raw form of key does not open the file.
-    static std::optional<Database> openRaw(const QString& path, const QString& key);
-    void configure(const QByteArray& keySpec, CipherForm form);
-    void rekey(const QByteArray& keySpec) &&;
-
-    sqlite3* db_ = nullptr;
-    struct CloseServer {
-        void operator()(ServerConnection* connection) const;
-    };
-    std::unique_ptr<ServerConnection, CloseServer> server_; // set in server mode, where db_ stays null
-};
-
-// While it lives, tick is called every so often during each statement db runs, so that a
-// long one (a full check of a large file) keeps a window drawn. tick must not throw.
-class EngineTicks {
-public:
-    EngineTicks(Database& db, std::function<void()> tick);
-    EngineTicks(const EngineTicks&) = delete;
-    EngineTicks& operator=(const EngineTicks&) = delete;
-    ~EngineTicks();
-
-private:
-    Database& db_;
-    std::function<void()> tick_;
+    std::unique_ptr<Connection> connection_;
 };

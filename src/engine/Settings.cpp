@@ -110,7 +110,7 @@ void Settings::save(const QString& path) const
     {
         QSettings ini(path, QSettings::IniFormat);
         ini.setValue(keyPassword, databasePassword);
-        if (isServerMode()) {
+        if (storage() == Storage::Server) {
             ini.setValue(keyServer, server.server);
             ini.setValue(keyDatabaseName, server.database);
             ini.setValue(keyDatabaseUser, server.user);

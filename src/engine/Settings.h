@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Failure.h"
-#include "Database.h"
+#include "ServerAddress.h"
+#include "Storage.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ struct Settings {
 
     static QString fileName() { return QStringLiteral("kestrova.ini"); }
     static QString dataFileName() { return QStringLiteral("config.dll"); }
-    bool isServerMode() const { return !server.server.isEmpty(); }
+    Storage storage() const { return server.server.isEmpty() ? Storage::DataFile : Storage::Server; }
 
     // Defaults for everything but the password.
     static Settings defaults();

@@ -1,55 +1,47 @@
 #include "Transaction.h"
 
+#include "Connection.h"
 #include "Database.h"
 #include "DbError.h"
 
-Transaction::Transaction(Database& db) : db_(db)
-{
-    // A data file takes its write lock now rather than at the first write, so a booking
-    // never fails halfway for another program's lock; a server locks row by row.
-    db_.exec(db_.isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-}
+namespace {
 
-Transaction::~Transaction()
+void rollBack(Database& db) noexcept
 {
-    if (done_)
-        return;
     try {
-        db_.exec(QStringLiteral("ROLLBACK"));
+        db.exec(QStringLiteral("ROLLBACK"));
     } catch (const DbError&) {
         // The engine may have rolled back already (after a failed statement).
     }
 }
 
+} // namespace
+
+Transaction::Transaction(Database& db) : db_(db)
+{
+    db_.connection().beginWrite();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        rollBack(db_);
+}
+
 void Transaction::commit()
 {
     if (done_)
-        throw DbError(QStringLiteral("transaction already finished"));
+        throw ProgrammingError(QStringLiteral("transaction already finished"));
     db_.exec(QStringLiteral("COMMIT"));
     done_ = true;
 }
 
-ReadTransaction::ReadTransaction(Database& db) : db_(db)
+Snapshot::Snapshot(Database& db) : db_(db)
 {
-    db_.exec(QStringLiteral("BEGIN DEFERRED"));
-    try {
-        db_.query(QStringLiteral("SELECT count(*) FROM sqlite_master")); // the first read takes the lock
-    } catch (const DbError&) {
-        rollBack();
-        throw;
-    }
+    db_.connection().beginSnapshot();
 }
 
-ReadTransaction::~ReadTransaction()
+Snapshot::~Snapshot()
 {
-    rollBack();
-}
-
-void ReadTransaction::rollBack() noexcept
-{
-    try {
-        db_.exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // Nothing was written; the lock goes with the connection at the latest.
-    }
+    rollBack(db_); // it wrote nothing
 }

@@ -2,8 +2,8 @@
 
 class Database;
 
-// Begins on construction; rolls back on destruction unless commit() ran. Never throws
-// from the destructor.
+// Begins a transaction that writes on construction; rolls back on destruction unless
+// commit() ran. Never throws from the destructor.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -18,18 +18,16 @@ private:
     bool done_ = false;
 };
 
-// Holds a read of the data file, and with it a shared lock, from construction to
-// destruction: no other connection or program commits meanwhile, so the file on disk
-// stays the one moment's file. Refuses (DbError) when db is already in a transaction.
-// Never throws from the destructor.
-class ReadTransaction {
+// A transaction that only reads and sees one moment's data from construction to
+// destruction, whatever other connections commit meanwhile. Never throws from the
+// destructor.
+class Snapshot {
 public:
-    explicit ReadTransaction(Database& db);
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-    ~ReadTransaction();
+    explicit Snapshot(Database& db);
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot();
 
 private:
-    void rollBack() noexcept;
     Database& db_;
 };

@@ -1,10 +1,12 @@
 #include "DataFileCopy.h"
 
+#include "Catalogue.h"
+#include "Connection.h"
 #include "Database.h"
 #include "DbError.h"
 #include "FileSync.h"
 #include "Schema.h"
-#include "Transaction.h"
+#include "sqlcipher/DataFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,11 +29,6 @@
 namespace {
 
 constexpr qint64 chunkBytes = qint64(1) << 20;
-
-const QStringList programTables = {
-    QStringLiteral("admin"),  QStringLiteral("leibie"),       QStringLiteral("danwei"),    QStringLiteral("pinpai"),
-    QStringLiteral("Huopin"), QStringLiteral("xiaoshoujilu"), QStringLiteral("jinhuojilu"),
-};
 
 // Temporary copies are named NAME.kestrova-XXXXXX.tmp beside the file they become, so that
 // what a killed copy left behind is recognised as ours and nothing else ever is.
@@ -273,27 +270,24 @@ bool sameFile(const QString& a, const QString& b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
-QString tableProblem(const Database& db)
+QString tableProblem(Connection& db)
 {
-    const int version = db.query(QStringLiteral("PRAGMA user_version")).value(0, 0).toInt();
+    const int version = db.schemaVersion();
     if (version > SchemaVersion)
         return QStringLiteral("它由较新版本的 Kestrova 写成 (数据结构版本 %1)。").arg(version);
-    const ResultSet tables = db.query(QStringLiteral("select name from sqlite_master where type = 'table'"));
-    QStringList present;
-    for (int r = 0; r < tables.recordCount(); ++r)
-        present << tables.value(r, 0).toString();
-    for (const QString& table : programTables)
-        if (version < 1 || !present.contains(table, Qt::CaseInsensitive))
+    for (const ShopTable& table : ShopTables())
+        if (version < 1 || (table.since <= version && !db.holdsTable(table.name)))
             return QStringLiteral("其中没有本系统的数据表。");
     return {};
 }
 
 // A data file is its pages and nothing else: bytes beyond them (appended, a sparse tail)
 // or a page cut short mean it is not the file it claims to be.
-QString sizeProblem(const Database& db, qint64 size)
+QString sizeProblem(DataFile& db, qint64 size)
 {
-    const qint64 pages = db.query(QStringLiteral("PRAGMA page_count")).value(0, 0).toLongLong();
-    const qint64 pageSize = db.query(QStringLiteral("PRAGMA page_size")).value(0, 0).toLongLong();
+    const DataFile::Pages p = db.pages();
+    const qint64 pages = p.count;
+    const qint64 pageSize = p.size;
     if (size == pages * pageSize)
         return {};
     return QStringLiteral("文件已损坏: 它有 %1 字节, 其中的 %2 个数据页 (每页 %3 字节) 却是 %4 字节。")
@@ -302,20 +296,17 @@ QString sizeProblem(const Database& db, qint64 size)
 
 // The full check looks every index entry up in its table; with the engine's small default
 // cache each lookup decrypts its pages again, so the check gets room for the whole file.
-void cacheWholeFile(Database& db, const QString& file)
+void cacheWholeFile(DataFile& db, const QString& file)
 {
     constexpr qint64 maxKiB = 256 * 1024;
-    const qint64 kib = std::min(QFileInfo(file).size() / 1024 + 1, maxKiB);
-    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+    db.setCacheKiB(std::min(QFileInfo(file).size() / 1024 + 1, maxKiB));
 }
 
-QString checkProblem(const Database& db, DataFileCheck check)
+QString checkProblem(DataFile& db, DataFileCheck check)
 {
-    const QString sql = check == DataFileCheck::Quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check");
     QString first;
     try {
-        const ResultSet verdict = db.query(sql);
-        first = verdict.isEmpty() ? QString() : verdict.value(0, 0).toString();
+        first = db.checkFindings(check == DataFileCheck::Full);
     } catch (const DbError& e) {
         // The file opened with the key, so a check that cannot finish met a damaged file,
         // whatever the engine calls it (a cut-off page is "SQL logic error" on some).
@@ -395,7 +386,8 @@ void checkRoom(const QString& dataFile, qint64 bytes)
 QString chosenFileProblem(const QFile& file, const QString& path, const QString& key, qint64 size)
 {
     try {
-        return sizeProblem(Database::openUnchanged(engineName(file, path), key), size);
+        const Database db = Database::openUnchanged(engineName(file, path), key);
+        return sizeProblem(db.dataFile(), size);
     } catch (const DbError& e) {
         return engineProblem(e);
     }
@@ -421,7 +413,8 @@ QString KeptDataFilePath(const QString& dataFile)
 QString DataFileProblem(const QString& file, const QString& key, DataFileCheck check, const Tick& tick)
 {
     try {
-        Database db = Database::open(file, key);
+        const Database opened = Database::open(file, key);
+        DataFile& db = opened.dataFile();
         const EngineTicks ticks(db, tick ? tick : [] {});
         if (QString problem = sizeProblem(db, QFileInfo(file).size()); !problem.isEmpty())
             return problem;
@@ -448,7 +441,7 @@ void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, c
         // a file drops every lock this process holds on it, the engine's own included.
         QFile from;
         openForReading(from, dataFile);
-        const ReadTransaction oneMoment(db); // no other program commits during the copy
+        const ReadTransaction oneMoment(db.dataFile()); // no other program commits during the copy
         copyInto(from, dataFile, staging, from.size());
     }
     putOnDisk(staging);

@@ -20,11 +20,6 @@ QString BackupKey(const Settings& settings);
 // left as it was. Throws DbError or FileError.
 void BackUpServer(Database& server, const QString& key, const QString& target);
 
-// Replaces every row of the shop's tables on the server with those of file (an open data
-// file), identities following on from the highest key. Runs inside the caller's
-// transaction, which makes it all or nothing.
-void ReplaceServerData(Database& server, const Database& file);
-
 // Checks a copy of source as a restore on a data file does; then writes the server's
 // current data to kept and replaces the server's data with source's in one transaction:
 // other tills see the old data or the new, never a mix.

@@ -64,7 +64,7 @@ void frmbeifen::backUp()
         && !Ask(*ctx_.dialogs, this,
                 QStringLiteral("已经存在文件%1，是否替换？").arg(QDir::toNativeSeparators(name)), WarningTitle))
         return;
-    if (ctx_.settings.isServerMode())
+    if (ctx_.settings.storage() == Storage::Server)
         BackUpServer(ctx_.database(), BackupKey(ctx_.settings), name);
     else
         BackUpDataFile(ctx_.database(), ctx_.dataFilePath(), ctx_.settings.databasePassword, name);
@@ -98,7 +98,7 @@ void frmbeifen::restore()
 
 RestoreResult frmbeifen::restoreFrom(const QString& name, const Tick& tick)
 {
-    if (ctx_.settings.isServerMode())
+    if (ctx_.settings.storage() == Storage::Server)
         return RestoreServer(ctx_.database(), name, BackupKey(ctx_.settings), KeptDataFilePath(ctx_.dataFilePath()),
                              tick);
     const Reconnect connection{[this] { ctx_.closeDatabase(); }, [this] { ctx_.reopenDatabase(); }};

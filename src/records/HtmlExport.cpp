@@ -1,30 +1,13 @@
 #include "HtmlExport.h"
 
 #include "AppContext.h"
+#include "Hourglass.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
 
 namespace {
-
-// The hourglass from here until the end of the scope.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { restore(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-    void restore()
-    {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = true;
-};
 
 FileDialogSpec exportDialog(const AppContext& ctx)
 {

@@ -18,6 +18,7 @@ inline const QString GoodsQuery = QStringLiteral("hpcx");
 inline const QString GoodsUpkeep = QStringLiteral("xgzl");
 inline const QString ParameterLists = QStringLiteral("hpcs");
 inline const QString GoodsLabels = QStringLiteral("dybq");
+inline const QString GoodsImport = QStringLiteral("drhp");
 inline const QString Sales = QStringLiteral("xsjs");
 inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
@@ -35,7 +36,7 @@ inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
 // The entries enabled for administrators only: the six of the shop's first program, the
-// shop's details and the stocktaking.
-inline const QStringList AdminEntries = {MenuEntry::UserAdmin,      MenuEntry::PasswordChange, MenuEntry::Backup,
-                                         MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,    MenuEntry::ParameterLists,
-                                         MenuEntry::ShopDetails,    MenuEntry::Stocktaking};
+// shop's details, the stocktaking and the goods import.
+inline const QStringList AdminEntries = {MenuEntry::UserAdmin,   MenuEntry::PasswordChange, MenuEntry::Backup,
+                                         MenuEntry::NewGoods,    MenuEntry::GoodsUpkeep,    MenuEntry::ParameterLists,
+                                         MenuEntry::ShopDetails, MenuEntry::Stocktaking,    MenuEntry::GoodsImport};

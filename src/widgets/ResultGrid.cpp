@@ -16,6 +16,12 @@ constexpr int sampledRecords = 50;
 constexpr int widestColumn = 280;
 constexpr int cellPadding = 24;
 
+GridExtension& extension()
+{
+    static GridExtension installed;
+    return installed;
+}
+
 // The row key column is drawn like a header section, as a fixed column, so it never
 // takes the selection colour.
 class KeyColumnDelegate : public QStyledItemDelegate {
@@ -123,7 +129,8 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultM
     setItemDelegateForColumn(0, new KeyColumnDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several records can be chosen for a copy; a click still makes one the current record.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -138,6 +145,13 @@ ResultGrid::ResultGrid(QWidget* parent) : QTableView(parent), model_(new ResultM
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { emit rowClicked(index.row() + 1); });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowDoubleClicked(index.row() + 1); });
+    if (extension())
+        extension()(*this);
+}
+
+void ResultGrid::setExtension(GridExtension extension)
+{
+    ::extension() = std::move(extension);
 }
 
 int ResultGrid::rows() const
@@ -233,6 +247,7 @@ void ResultGrid::sizeColumns()
 
 void LoadGrid(ResultGrid& grid, ResultSet result)
 {
+    grid.statement_.reset();
     grid.load(std::move(result));
 }
 
@@ -240,6 +255,7 @@ void LoadGrid(ResultGrid& grid, const std::function<Query()>& query)
 {
     const BlockRecycling recycling; // the old result's memory is the new one's
     Query next = query(); // one that fails to prepare leaves the list
+    grid.statement_ = GridStatement{next.sql(), next.params()};
     grid.clearRecords();
     grid.load(std::move(next).read());
 }

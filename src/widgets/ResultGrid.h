@@ -9,6 +9,17 @@
 #include <optional>
 
 class Dialogs;
+class ResultGrid;
+
+// The statement a list was read by, to read it again as it comes.
+struct GridStatement {
+    QString sql;
+    Params params;
+};
+
+// What every grid offers beyond its list (the entries of its right-click menu), given to
+// each grid as it is made; none until the program sets one.
+using GridExtension = std::function<void(ResultGrid& grid)>;
 
 // Shows a ResultSet as it is: cell text is made only when a cell is drawn, so a large
 // result costs no more than the ResultSet itself.
@@ -64,6 +75,13 @@ public:
     // ignored; oneRow of other fields or of several records throws ProgrammingError.
     void replaceRow(int row, const ResultSet& oneRow);
 
+    // The statement the list on show was read by; none when the list was handed over
+    // whole (LoadGrid with a result) or has not been read yet.
+    const std::optional<GridStatement>& statement() const { return statement_; }
+
+    // Every grid made from now on gets extension; an empty one ends that.
+    static void setExtension(GridExtension extension);
+
 signals:
     // Grid rows as above; the blank row of an empty result is row 1.
     void rowClicked(int row);
@@ -77,6 +95,7 @@ private:
     void sizeColumns();
 
     ResultModel* model_;
+    std::optional<GridStatement> statement_;
 };
 
 // Shows result in grid in place of what it showed before.

@@ -1,4 +1,4 @@
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "DataFileCopy.h"
 #include "ConvertFormat.h"
 #include "Database.h"

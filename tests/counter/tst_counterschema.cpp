@@ -20,7 +20,7 @@ namespace {
 // upgraded one must hold alike.
 QStringList schemaOf(const Database& db)
 {
-    const QString sql = db.isServer()
+    const QString sql = db.storage() == Storage::Server
         ? QStringLiteral("select 'column ' || table_name || '.' || column_name || ' ' || data_type || ' ' || is_nullable "
                          "from information_schema.columns where table_schema = 'public' "
                          "union all select 'index ' || indexname || ' ' || indexdef from pg_indexes "
@@ -38,7 +38,7 @@ QStringList schemaOf(const Database& db)
 
 int schemaVersion(const Database& db)
 {
-    return db.query(db.isServer() ? QStringLiteral("select version from kestrova_schema")
+    return db.query(db.storage() == Storage::Server ? QStringLiteral("select version from kestrova_schema")
                                   : QStringLiteral("PRAGMA user_version"))
         .value(0, 0)
         .toInt();
@@ -51,7 +51,7 @@ void makeVersion2(Database& db)
     TakeBackBeforeStocktaking(db);
     for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao", "dianpuxinxi"})
         db.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
-    if (db.isServer()) {
+    if (db.storage() == Storage::Server) {
         db.exec(QStringLiteral("drop index xiaoshoujilu_xNo_XID"));
         db.exec(QStringLiteral("update kestrova_schema set version = 2"));
     } else {

@@ -1,9 +1,10 @@
 #include "OlderSchema.h"
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "Schema.h"
 #include "Transaction.h"
+#include "sqlcipher/DataFile.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -56,7 +57,7 @@ void tst_database::init()
     dir_ = new QTemporaryDir;
     db_ = Database::create(path(), QStringLiteral("key-1"));
     CreateSchema(*db_);
-    RegisterFunctions(*db_);
+    RegisterFunctions(db_->dataFile());
 }
 
 void tst_database::cleanup()
@@ -176,8 +177,8 @@ void tst_database::valuesAreBoundNeverPasted()
 
 void tst_database::wrongParameterCountIsRefused()
 {
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->query(QStringLiteral("select * from leibie where leibie = ?")));
-    QVERIFY_THROWS_EXCEPTION(DbError, db_->exec(QStringLiteral("delete from leibie"), {1}));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, db_->query(QStringLiteral("select * from leibie where leibie = ?")));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, db_->exec(QStringLiteral("delete from leibie"), {1}));
 }
 
 void tst_database::failureCarriesEngineText()
@@ -213,7 +214,7 @@ void tst_database::commitTwiceIsRefused()
 {
     Transaction tx(*db_);
     tx.commit();
-    QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, tx.commit());
 }
 
 void tst_database::schemaRefuses_data()
@@ -488,7 +489,7 @@ void tst_database::lockedFileIsSaidInChinese()
     sqlite3* other = otherProgram(path());
     QCOMPARE(sqlite3_exec(other, "begin immediate; insert into leibie (leibie) values ('other')", nullptr, nullptr, nullptr),
              SQLITE_OK);
-    sqlite3_busy_timeout(db_->handle(), 0); // fail at once rather than after the time-out
+    sqlite3_busy_timeout(db_->dataFile().handle(), 0); // fail at once rather than after the time-out
     try {
         Transaction tx(*db_);
         QFAIL("the write lock was granted twice");

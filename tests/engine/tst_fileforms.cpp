@@ -1,4 +1,4 @@
-#include "CipherForm.h"
+#include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
 #include "EngineFixtures.h"

@@ -3,7 +3,7 @@
 #include "Installation.h"
 #include "Operators.h"
 #include "Schema.h"
-#include "ServerConnection.h"
+#include "postgres/Dialect.h"
 #include "Settings.h"
 #include "TestShop.h"
 #include "Transaction.h"
@@ -25,6 +25,7 @@ private slots:
     void manyRowsStream();
     void stoppingEarlyLeavesLinkUsable();
     void nulIsRefusedNothingStored();
+    void lockingReadOfASearch();
     void failuresLeadWithWhatToDo_data();
     void failuresLeadWithWhatToDo();
     void startFailures_data();
@@ -126,6 +127,16 @@ void tst_server::nulIsRefusedNothingStored()
         QVERIFY(e.text().contains(QStringLiteral("NUL")));
     }
     QCOMPARE(shop.scalar(QStringLiteral("select count(*) from leibie")).toLongLong(), 0);
+}
+
+// The lock goes after the like's own ending, not inside its pattern.
+void tst_server::lockingReadOfASearch()
+{
+    TestShop shop;
+    shop.addGoods(QStringLiteral("A1"), 3, 12.5);
+    Transaction tx(shop.db());
+    const ResultSet rs = shop.db().queryForUpdate(QStringLiteral("select hNo from Huopin where hNo like ?"), {QStringLiteral("a%")});
+    QCOMPARE(rs.recordCount(), 1);
 }
 
 void tst_server::failuresLeadWithWhatToDo_data()

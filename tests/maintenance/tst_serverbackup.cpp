@@ -1,3 +1,4 @@
+#include "Catalogue.h"
 #include "DbError.h"
 #include "Installation.h"
 #include "Operators.h"
@@ -19,23 +20,16 @@
 
 namespace {
 
-const QStringList shopTables = {"admin",      "leibie",      "danwei",   "pinpai",      "Huopin",
-                                 "xiaoshoujilu", "jinhuojilu", "lingshoujia", "xiaopiao", "xiaopiaohang",
-                                 "pandian",      "pandianhang", "kucuntiaozheng", "zuidikucun",
-                                 "dianpuxinxi"};
-const QHash<QString, QString> tableKeys = {{"xiaoshoujilu", "XID"}, {"jinhuojilu", "JID"}, {"lingshoujia", "lNo"},
-                                           {"xiaopiao", "PID"},     {"xiaopiaohang", "PHID"}, {"pandian", "PID"},
-                                           {"pandianhang", "PHID"}, {"kucuntiaozheng", "TID"}, {"zuidikucun", "zNo"}};
-
 // Every row of every table of the shop, as the grids show the values, in key order.
 QStringList contents(const Database& db)
 {
     QStringList out;
-    for (const QString& table : shopTables) {
-        const QString key = tableKeys.value(table, QStringLiteral("ID"));
-        const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table, key));
+    for (const ShopTable& table : ShopTables()) {
+        if (!table.copied)
+            continue;
+        const ResultSet rs = db.query(QStringLiteral("select * from %1 order by %2").arg(table.name, table.key));
         for (int r = 0; r < rs.recordCount(); ++r) {
-            QStringList row{table};
+            QStringList row{table.name};
             for (int f = 0; f < rs.fieldCount(); ++f) {
                 const QVariant v = rs.value(r, f);
                 // A flag is a boolean on a server and 0 or 1 in a data file.

@@ -4,7 +4,7 @@
 #include "PurchaseBooking.h"
 #include "SaleBooking.h"
 #include "Schema.h"
-#include "ServerConnection.h"
+#include "postgres/ServerConnection.h"
 #include "TestShop.h"
 #include "Transaction.h"
 

@@ -513,7 +513,7 @@ void tst_stockcount::olderShopGetsTheTables()
     TakeBackBeforeStocktaking(s.db());
     s.shop.ctx.closeDatabase();
     s.shop.ctx.reopenDatabase();
-    const QString version = s.db().isServer() ? QStringLiteral("select version from kestrova_schema")
+    const QString version = s.db().storage() == Storage::Server ? QStringLiteral("select version from kestrova_schema")
                                               : QStringLiteral("PRAGMA user_version");
     QCOMPARE(s.shop.scalar(version).toInt(), SchemaVersion);
     QCOMPARE(MinimumStockOf(s.db(), QStringLiteral("NZ001")), std::nullopt);

@@ -3,6 +3,7 @@
 #include "GridReaders.h"
 #include "ResultGrid.h"
 #include "TestShop.h"
+#include "sqlcipher/DataFile.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -381,7 +382,7 @@ void tst_resultgrid::reloadFreesShownListFirst()
     addThreeGoods();
     LoadGrid(*grid_, shop_->db().query(allGoods));
     grid_->setCurrentRow(3);
-    shop_->db().addTextFunction("seen", noteRows);
+    shop_->db().dataFile().addTextFunction("seen", noteRows);
     watchedGrid = grid_.get();
     rowsAtFirstRead = -1;
     int rowsWhilePreparing = -1;

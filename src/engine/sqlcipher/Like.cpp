@@ -1,6 +1,6 @@
 #include "Like.h"
 
-#include "DbError.h"
+#include "EngineError.h"
 #include "Utf8.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -460,5 +460,5 @@ void RegisterLike(sqlite3* db)
     const int rc = sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                               likeFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc, sqlite3_extended_errcode(db));
+        ThrowEngineError(db, rc);
 }

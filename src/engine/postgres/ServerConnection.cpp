@@ -1,9 +1,11 @@
 #include "ServerConnection.h"
 
-#include "CellSinks.h"
+#include "Catalogue.h"
 #include "DbError.h"
+#include "Dialect.h"
+#include "private/CellSinks.h"
 
-#include "private/LibPq.h"
+#include "LibPq.h"
 
 #include <QDate>
 #include <QHash>
@@ -48,17 +50,9 @@ QString fieldName(const char* name)
 {
     static const QHash<QString, QString> schemaNames = [] {
         QHash<QString, QString> names;
-        for (const char* n : {"ID", "caozuoyuan", "mima", "isguanli", "leibie", "danwei", "pinpai", "hNo", "hLeibie",
-                              "hName", "hGuige", "hDanwei", "hPinpai", "hNum", "hRukujia", "hBak", "jiecun", "XID",
-                              "xshijian", "xNo", "xName", "xLeibie", "xNum", "xDanwei", "xRukujia", "xXiaojia",
-                              "xLirun", "JID", "jshijian", "jNo", "jren", "jRukujia", "jNum", "jBak", "lNo", "lJia",
-                              "PID", "pNo", "pshijian", "pShike", "pXuhao", "pCaozuoyuan", "pFukuan", "pHeji",
-                              "pZhekou", "pYingshou", "pShishou", "pZhaoling", "PHID", "phPID", "phXID", "phNo",
-                              "phName", "phGuige", "phDanjia", "phNum", "phZhekou", "phJine", "zuihou", "pRiqi", "pFanwei", "pTiaozheng", "pZhuangtai", "pJzRiqi", "pJzShijian",
-                              "pJizhangren", "pYuanyin", "phYingyou", "phShipan", "TID", "tPID", "tRiqi",
-                              "tShijian", "tNo", "tName", "tYingyou", "tShipan", "tBiandong", "tQian", "tHou",
-                              "tChayi", "tRukujia", "tCaozuoyuan", "tYuanyin", "zNo", "zZuidi", "zDi"})
-            names.insert(QString::fromLatin1(n).toLower(), QString::fromLatin1(n));
+        for (const ShopTable& t : ShopTables())
+            for (const QString& column : t.columns)
+                names.insert(column.toLower(), column);
         return names;
     }();
     const QString folded = QString::fromUtf8(name);
@@ -178,33 +172,29 @@ private:
     std::vector<const char*> pointers_;
 };
 
+// What a failure the server reports means, by its SQLSTATE.
+DbError::Kind kindOf(const QByteArray& sqlState)
+{
+    if (sqlState.startsWith("28")) // a role or password that does not open the database
+        return DbError::Kind::NotADatabase;
+    if (sqlState == "XX001" || sqlState == "XX002")
+        return DbError::Kind::Damaged;
+    if (sqlState == "40001" || sqlState == "40P01") // a serialization failure or a deadlock
+        return DbError::Kind::Retry;
+    if (sqlState == "55P03") // a lock not granted at once
+        return DbError::Kind::Busy;
+    return DbError::Kind::Other;
+}
+
+DbError serverError(const QString& text, const QByteArray& sqlState)
+{
+    return DbError(text, kindOf(sqlState), 0, 0, sqlState);
+}
+
 struct ClearResult {
     void operator()(PGresult* r) const { PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ClearResult>;
-
-bool isWordStart(QChar c)
-{
-    return c == u'_' || c.isLetter();
-}
-
-bool isWordPart(QChar c)
-{
-    return c == u'_' || c == u'$' || c.isLetterOrNumber();
-}
-
-bool hasUpperAscii(const QString& word)
-{
-    return std::any_of(word.begin(), word.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
-}
-
-// Words that end the pattern of a like.
-bool endsOperand(const QString& lower)
-{
-    static const QStringList words = {"order", "and", "or", "limit", "group", "having", "union", "except",
-                                      "intersect", "then", "when", "else", "end", "from", "where", "offset"};
-    return words.contains(lower);
-}
 
 QString hostOf(const QString& server, QString* port)
 {
@@ -316,82 +306,6 @@ bool isRollback(const QString& sql)
 
 } // namespace
 
-QString ServerStatementText(const QString& sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int parameter = 0;
-    int depth = 0;
-    bool aliasNext = false;
-    std::vector<int> likeDepths; // likes whose pattern still runs on, by parenthesis depth
-    const auto endLikes = [&](int from) {
-        while (!likeDepths.empty() && likeDepths.back() >= from) {
-            out += QStringLiteral(" escape '' ");
-            likeDepths.pop_back();
-        }
-    };
-    for (qsizetype i = 0; i < sql.size();) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype end = i + 1;
-            while (end < sql.size() && !(sql[end] == c && (end + 1 >= sql.size() || sql[end + 1] != c)))
-                end += sql[end] == c ? 2 : 1;
-            out += QStringView(sql).mid(i, end + 1 - i);
-            i = end + 1;
-            aliasNext = false;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++parameter);
-            ++i;
-        } else if (c == u'(') {
-            ++depth;
-            out += c;
-            ++i;
-        } else if (c == u')' || c == u',') {
-            endLikes(depth);
-            if (c == u')')
-                --depth;
-            out += c;
-            ++i;
-            aliasNext = false;
-        } else if (isWordStart(c) || c.isDigit()) {
-            qsizetype end = i + 1;
-            while (end < sql.size() && (isWordPart(sql[end]) || (c.isDigit() && sql[end] == u'.')))
-                ++end;
-            const QString word = sql.mid(i, end - i);
-            const QString lower = word.toLower();
-            i = end;
-            if (aliasNext) {
-                aliasNext = false;
-                out += hasUpperAscii(word) ? u'"' + word + u'"' : word;
-                continue;
-            }
-            if (endsOperand(lower))
-                endLikes(depth);
-            if (lower == u"escape" && !likeDepths.empty()) {
-                likeDepths.pop_back();
-            } else if (lower == u"like") {
-                // As text, so that a trigram index on a column's text can serve the search.
-                out += QStringLiteral("::text ilike");
-                likeDepths.push_back(depth);
-                continue;
-            }
-            aliasNext = lower == u"as";
-            out += word;
-        } else {
-            aliasNext = aliasNext && c.isSpace();
-            out += c;
-            ++i;
-        }
-    }
-    endLikes(0);
-    return out;
-}
-
-QString ServerAddress::describe() const
-{
-    return QStringLiteral("%1/%2 (%3)").arg(server, database, user);
-}
-
 std::unique_ptr<ServerConnection> ServerConnection::open(const ServerAddress& address, const QString& password)
 {
     QString port;
@@ -434,8 +348,10 @@ std::unique_ptr<ServerConnection> ServerConnection::open(const ServerAddress& ad
         const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         const bool refused = PQconnectionUsedPassword(conn) && why.contains(QStringLiteral("password authentication"));
         PQfinish(conn);
-        throw DbError::fromServer(QStringLiteral("无法连接数据库服务器 %1。%2\n%3").arg(name, connectionAdvice(why, refused), why),
-                                  refused ? QByteArray("28P01") : QByteArray());
+        const QString text = QStringLiteral("无法连接数据库服务器 %1。%2\n%3").arg(name, connectionAdvice(why, refused), why);
+        if (refused)
+            throw serverError(text, "28P01");
+        throw DbError(text, DbError::Kind::ConnectionLost);
     }
     // Notices (a rollback after a lost link finds no transaction) are no failures: not printed.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
@@ -451,14 +367,14 @@ void ServerConnection::fail(const QByteArray& sqlState, const QString& text)
 {
     if (PQstatus(conn_) != CONNECTION_OK) {
         lostInTransaction_ = lostInTransaction_ || wasInTransaction_;
-        throw DbError::fromServer(QStringLiteral("与数据库服务器 %1 的连接已断开, 这一步没有完成%2; 下一步会重新连接。\n%3")
+        throw DbError(QStringLiteral("与数据库服务器 %1 的连接已断开, 这一步没有完成%2; 下一步会重新连接。\n%3")
                                       .arg(name_,
                                            lostInTransaction_ ? QStringLiteral(", 服务器已撤销其中已做的部分")
                                                               : QString(),
                                            text),
-                                  sqlState);
+                      DbError::Kind::ConnectionLost, 0, 0, sqlState);
     }
-    throw DbError::fromServer(failureLead(sqlState, name_) + u'\n' + text, sqlState);
+    throw serverError(failureLead(sqlState, name_) + u'\n' + text, sqlState);
 }
 
 namespace {
@@ -491,13 +407,15 @@ void ServerConnection::ready(const QString& sql)
     if (PQstatus(conn_) == CONNECTION_OK)
         return;
     if (lostInTransaction_ && !isRollback(sql))
-        throw DbError(QStringLiteral("与数据库服务器 %1 的连接在这一步之前已断开, 服务器已撤销它; 没有执行。").arg(name_));
+        throw DbError(QStringLiteral("与数据库服务器 %1 的连接在这一步之前已断开, 服务器已撤销它; 没有执行。").arg(name_),
+                      DbError::Kind::ConnectionLost);
     lostInTransaction_ = false;
     wasInTransaction_ = false;
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK)
         throw DbError(QStringLiteral("无法重新连接数据库服务器 %1。\n%2")
-                          .arg(name_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+                          .arg(name_, QString::fromUtf8(PQerrorMessage(conn_)).trimmed()),
+                      DbError::Kind::ConnectionLost);
 }
 
 void ServerConnection::noteOutcome()
@@ -596,8 +514,12 @@ ResultSet ServerConnection::receiveResult()
 ResultSet ServerConnection::query(const QString& sql, const Params& params)
 {
     ready(sql);
+    return run(ServerStatementText(sql).toUtf8(), params);
+}
+
+ResultSet ServerConnection::run(const QByteArray& text, const Params& params)
+{
     const Bound bound(params);
-    const QByteArray text = ServerStatementText(sql).toUtf8();
     if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0))
         fail({}, errorText(nullptr, conn_));
     return receiveResult();
@@ -648,6 +570,68 @@ int ServerConnection::exec(const QString& sql, const Params& params)
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(sqlStateOf(r.get()), errorText(r.get(), conn_));
     return std::atoi(PQcmdTuples(r.get()));
+}
+
+void ServerConnection::beginWrite()
+{
+    exec(QStringLiteral("BEGIN"), {}); // the server locks row by row
+}
+
+// The lock goes after the statement is translated, so that it follows a like's escape.
+ResultSet ServerConnection::lockedRead(const QString& sql, const Params& params)
+{
+    ready(sql);
+    return run(LockingStatementText(sql).toUtf8(), params);
+}
+
+void ServerConnection::beginSnapshot()
+{
+    exec(QStringLiteral("BEGIN"), {});
+    exec(QStringLiteral("set transaction isolation level repeatable read, read only"), {});
+}
+
+// The protocol's limit on a statement's values.
+int ServerConnection::mostParameters() const
+{
+    return 65535;
+}
+
+void ServerConnection::resetIdentity(const QString& table, const QString& key)
+{
+    query(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%2), 0) + 1, false) from %1")
+              .arg(table.toLower(), key.toLower()),
+          {});
+}
+
+void ServerConnection::clearTables(const QStringList& tables)
+{
+    exec(QStringLiteral("truncate %1").arg(tables.join(u',')), {});
+}
+
+bool ServerConnection::holdsTable(const QString& table)
+{
+    return query(QStringLiteral("select to_regclass(?) is not null"), {table.toLower()}).value(0, 0).toBool();
+}
+
+// The version is kept as the one row of a table of its own.
+int ServerConnection::schemaVersion()
+{
+    if (!holdsTable(QStringLiteral("kestrova_schema")))
+        return 0;
+    const ResultSet rs = query(QStringLiteral("select count(*), min(version) from kestrova_schema"), {});
+    const qint64 rows = rs.value(0, 0).toLongLong();
+    if (rows != 1)
+        throw DbError(QStringLiteral("数据库服务器 %1 上的数据: 版本表 kestrova_schema 中有 %2 行, 应当正好一行; "
+                                     "数据可能被改动过或不完整, 本程序没有做任何改动。请用一份备份恢复, 或请管理员检查。")
+                          .arg(name_)
+                          .arg(rows));
+    return rs.value(0, 1).toInt();
+}
+
+void ServerConnection::setSchemaVersion(int version)
+{
+    if (exec(QStringLiteral("update kestrova_schema set version = ?"), {version}) == 0)
+        exec(QStringLiteral("insert into kestrova_schema (version) values (?)"), {version});
 }
 
 qint64 ServerConnection::lastInsertId()

@@ -1,6 +1,6 @@
 #include "CipherForm.h"
 
-#include "DbError.h"
+#include "EngineError.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -12,7 +12,7 @@ void run(sqlite3* db, const char* sql)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc & 0xff, sqlite3_extended_errcode(db));
+        ThrowEngineError(db, rc);
 }
 
 int readMajorVersion()

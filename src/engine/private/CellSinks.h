@@ -3,8 +3,8 @@
 // Inside the engine only: where a statement's cells go, each in its own type. Both engines'
 // readers hand every cell to one of these.
 
-#include "Database.h"
 #include "ResultSet.h"
+#include "Rows.h"
 
 #include <QByteArray>
 #include <QDate>

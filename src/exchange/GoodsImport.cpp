@@ -1,0 +1,240 @@
+#include "GoodsImport.h"
+
+#include "Database.h"
+#include "NumberFormat.h"
+#include "ParameterLists.h"
+#include "RetailPrice.h"
+#include "Text.h"
+#include "Transaction.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// What an entry box takes (a line edit's own limit), and what a parameter list takes.
+constexpr qsizetype boxChars = 32767;
+constexpr qsizetype listChars = 20;
+// Goods per insert statement: one statement prepared for many rows, within what both
+// engines bind.
+constexpr int rowsPerInsert = 64;
+
+const QStringList fieldNames = {
+    QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("货品类别"),
+    QStringLiteral("货品规格"), QStringLiteral("货品单位"), QStringLiteral("货品品牌"),
+    QStringLiteral("货品数量"), QStringLiteral("入库价格"), QStringLiteral("备注"),
+    QStringLiteral("零售价"),
+};
+
+// Other titles a field goes by: the entry window's labels, our lists' aliases, the short forms.
+const QList<QStringList> otherTitles = {
+    {QStringLiteral("货品编码"), QStringLiteral("编号"), QStringLiteral("编码"), QStringLiteral("hNo")},
+    {QStringLiteral("名称"), QStringLiteral("品名"), QStringLiteral("hName")},
+    {QStringLiteral("类别"), QStringLiteral("hLeibie")},
+    {QStringLiteral("规格"), QStringLiteral("hGuige")},
+    {QStringLiteral("单位"), QStringLiteral("hDanwei")},
+    {QStringLiteral("品牌"), QStringLiteral("hPinpai")},
+    {QStringLiteral("数量"), QStringLiteral("库存"), QStringLiteral("库存数量"), QStringLiteral("hNum")},
+    {QStringLiteral("入库价"), QStringLiteral("进货价"), QStringLiteral("成本价"), QStringLiteral("hRukujia")},
+    {QStringLiteral("备注信息"), QStringLiteral("hBak")},
+    {QStringLiteral("零售价格"), QStringLiteral("售价")},
+};
+
+// The fields every goods must have, as the entry window requires them.
+const GoodsField required[] = {GoodsField::Category, GoodsField::Number, GoodsField::Unit,  GoodsField::Name,
+                               GoodsField::Brand,    GoodsField::CostPrice, GoodsField::Stock};
+
+QSet<QString> folded(const QStringList& values)
+{
+    QSet<QString> set;
+    for (const QString& v : values)
+        set.insert(v.toCaseFolded());
+    return set;
+}
+
+QSet<QString> catalogueNumbers(const Database& db)
+{
+    QSet<QString> numbers;
+    db.forEachRow(QStringLiteral("select hNo from Huopin"), {}, [](const QStringList&) {},
+                  [&numbers](RowValues row) {
+                      numbers.insert(QString::fromUtf8(row[0].bytes).toCaseFolded());
+                      return true;
+                  });
+    return numbers;
+}
+
+// One row's checks, faults appended to the plan.
+class RowChecks {
+public:
+    RowChecks(const Database& db, const SheetTable& table, const ColumnMapping& mapping, MissingListValue missing,
+              ImportPlan& plan)
+        : table_(table), mapping_(mapping), missing_(missing), plan_(plan), taken_(catalogueNumbers(db))
+    {
+        const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
+        for (int i = 0; i < 3; ++i)
+            known_[i] = folded(ParameterValues(db, lists[i]));
+    }
+
+    void check(int r)
+    {
+        row_ = r;
+        ImportGoods goods;
+        NewGoodsEntry& e = goods.entry;
+        e = {value(GoodsField::Number), value(GoodsField::Name),     value(GoodsField::Spec),
+             value(GoodsField::CostPrice), value(GoodsField::Category), value(GoodsField::Unit),
+             value(GoodsField::Stock),  value(GoodsField::Brand),    value(GoodsField::Remark)};
+        const QString retail = value(GoodsField::RetailPrice);
+        if (isBlank(e, retail))
+            return;
+        const qsizetype before = plan_.errors.size();
+        for (const GoodsField f : required)
+            if (value(f).isEmpty())
+                fault(f, GoodsFieldName(f) + QStringLiteral("不能为空!"));
+        for (int f = 0; f < GoodsFieldCount; ++f)
+            if (value(GoodsField(f)).size() > boxChars)
+                fault(GoodsField(f), QStringLiteral("长于 %1 个字符").arg(boxChars));
+        number(GoodsField::Stock, e.quantity, QStringLiteral("货品数量必须是数字!"));
+        number(GoodsField::CostPrice, e.price, QStringLiteral("入库价必须是数字!"));
+        if (!retail.isEmpty() && (!IsNumberText(retail) || LeadingNumber(retail) < 0))
+            fault(GoodsField::RetailPrice, QStringLiteral("零售价必须是不小于 0 的数字!"));
+        else if (!retail.isEmpty())
+            goods.retailPrice = LeadingNumber(retail);
+        uniqueNumber(e.number);
+        listValue(0, GoodsField::Category, e.category, plan_.newCategories);
+        listValue(1, GoodsField::Unit, e.unit, plan_.newUnits);
+        listValue(2, GoodsField::Brand, e.brand, plan_.newBrands);
+        if (plan_.errors.size() == before)
+            plan_.goods << goods;
+    }
+
+private:
+    QString value(GoodsField f) const
+    {
+        const int column = mapping_[size_t(f)];
+        return column < 0 ? QString() : TrimBlanks(table_.rows[row_].value(column));
+    }
+    static bool isBlank(const NewGoodsEntry& e, const QString& retail)
+    {
+        for (const QString* v : {&e.number, &e.name, &e.spec, &e.price, &e.category, &e.unit, &e.quantity, &e.brand,
+                                 &e.remark, &retail})
+            if (!v->isEmpty())
+                return false;
+        return true;
+    }
+    void fault(GoodsField f, const QString& text)
+    {
+        const int column = mapping_[size_t(f)];
+        const QString title = column < 0 ? GoodsFieldName(f) : table_.rows[0].value(column);
+        plan_.errors.append({row_ + 1, title, text});
+    }
+    void number(GoodsField f, const QString& text, const QString& refusal)
+    {
+        if (!text.isEmpty() && !IsNumberText(text))
+            fault(f, refusal);
+    }
+    void uniqueNumber(const QString& number)
+    {
+        if (number.isEmpty())
+            return;
+        const QString key = number.toCaseFolded();
+        if (taken_.contains(key))
+            fault(GoodsField::Number, QStringLiteral("已经存在编号[%1]的货物").arg(number));
+        else if (const auto seen = inFile_.constFind(key); seen != inFile_.cend())
+            fault(GoodsField::Number, QStringLiteral("货品编号[%1]与第 %2 行重复").arg(number).arg(*seen));
+        else
+            inFile_.insert(key, row_ + 1);
+    }
+    void listValue(int list, GoodsField f, const QString& value, QStringList& added)
+    {
+        if (value.isEmpty() || known_[list].contains(value.toCaseFolded()))
+            return;
+        const QString listName = GoodsFieldName(f);
+        if (missing_ == MissingListValue::Refuse)
+            return fault(f, QStringLiteral("[%1]不在%2表中").arg(value, listName));
+        if (value.size() > listChars)
+            return fault(f, QStringLiteral("[%1]长于 %2 个字符, 不能加入%3表").arg(value).arg(listChars).arg(listName));
+        known_[list].insert(value.toCaseFolded());
+        added << value;
+    }
+
+    const SheetTable& table_;
+    const ColumnMapping& mapping_;
+    MissingListValue missing_;
+    ImportPlan& plan_;
+    QSet<QString> taken_;
+    QHash<QString, int> inFile_;
+    QSet<QString> known_[3];
+    int row_ = 0;
+};
+
+void insertGoods(Database& db, const QList<ImportGoods>& goods, qsizetype from, qsizetype count)
+{
+    QString sql = QStringLiteral("insert into Huopin (hNo, hName, hGuige, hRukujia, hLeibie, hDanwei, hNum, hPinpai, "
+                                 "jiecun, hBak) values ");
+    Params params;
+    params.reserve(count * 10);
+    for (qsizetype i = from; i < from + count; ++i) {
+        const NewGoodsEntry& e = goods[i].entry;
+        // As the goods entry stores one: numbers read by the boxes' rule, the stock value
+        // the product of exactly what the row then holds, a missing remark marked.
+        const double price = LeadingNumber(e.price);
+        const double quantity = LeadingNumber(e.quantity);
+        sql += i == from ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        params << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
+               << price * quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
+    }
+    db.exec(sql, params);
+}
+
+} // namespace
+
+QString GoodsFieldName(GoodsField field)
+{
+    return fieldNames.value(int(field));
+}
+
+ColumnMapping GuessMapping(const QStringList& titles)
+{
+    ColumnMapping mapping;
+    mapping.fill(-1);
+    for (int f = 0; f < GoodsFieldCount; ++f) {
+        const QStringList names = QStringList{fieldNames[f]} + otherTitles[f];
+        for (int c = 0; c < titles.size() && mapping[size_t(f)] < 0; ++c)
+            if (names.contains(TrimBlanks(titles[c]), Qt::CaseInsensitive))
+                mapping[size_t(f)] = c;
+    }
+    return mapping;
+}
+
+ImportPlan PlanGoodsImport(const Database& db, const SheetTable& table, const ColumnMapping& mapping,
+                           MissingListValue missing)
+{
+    ImportPlan plan;
+    for (const GoodsField f : required)
+        if (mapping[size_t(f)] < 0)
+            plan.errors.append({1, GoodsFieldName(f), QStringLiteral("请为%1选择文件中的一列").arg(GoodsFieldName(f))});
+    if (!plan.errors.isEmpty())
+        return plan;
+    RowChecks checks(db, table, mapping, missing, plan);
+    for (int r = 1; r < table.rows.size(); ++r)
+        checks.check(r);
+    return plan;
+}
+
+int BookGoodsImport(Database& db, const ImportPlan& plan)
+{
+    Transaction tx(db);
+    for (const QString& v : plan.newCategories)
+        AddParameterValue(db, ParameterList::Category, v);
+    for (const QString& v : plan.newUnits)
+        AddParameterValue(db, ParameterList::Unit, v);
+    for (const QString& v : plan.newBrands)
+        AddParameterValue(db, ParameterList::Brand, v);
+    for (qsizetype from = 0; from < plan.goods.size(); from += rowsPerInsert)
+        insertGoods(db, plan.goods, from, std::min<qsizetype>(rowsPerInsert, plan.goods.size() - from));
+    for (const ImportGoods& g : plan.goods)
+        if (g.retailPrice)
+            SetRetailPrice(db, g.entry.number, *g.retailPrice);
+    tx.commit();
+    return int(plan.goods.size());
+}
