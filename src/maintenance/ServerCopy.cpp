@@ -107,7 +107,7 @@ RestoreResult RestoreServer(Database& server, const QString& source, const QStri
     const QString copy = checking.get();
     if (!problem.isEmpty())
         return {false, problem};
-    renameInto(keptHere, kept);
+    PlaceBackup(keptHere, kept);
     if (tick)
         tick();
     Transaction tx(server);
