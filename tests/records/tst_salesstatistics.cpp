@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "SalesStatistics.h"
 #include "Schema.h"
 #include "TestShop.h"
@@ -239,6 +240,7 @@ void tst_salesstatistics::olderShopGetsTheStatisticsIndexes()
         : QStringLiteral("select count(*) from sqlite_master where name in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')");
     const int expected = server ? 0 : 2;
     QCOMPARE(shop_->scalar(count).toInt(), expected);
+    TakeBackBeforeStocktaking(db); // which came after them
     if (server) {
         db.exec(QStringLiteral("create index xiaoshoujilu_xNo on xiaoshoujilu (xNo)"));
     } else {
