@@ -32,6 +32,9 @@ public:
                             const std::function<void(const QStringList&)>& names,
                             const std::function<bool(RowValues)>& row) = 0;
     virtual int exec(const QString& sql, const Params& params) = 0;
+    // The same statement for each set of values next gives (false when there are no more),
+    // made ready once; gives the rows changed in all.
+    virtual int execEach(const QString& sql, const std::function<bool(Params& values)>& next) = 0;
     virtual qint64 lastInsertId() = 0;
     virtual bool inTransaction() const = 0;
 

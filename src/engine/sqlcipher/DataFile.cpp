@@ -108,6 +108,9 @@ public:
             check(bindOne(i + 1, params[i]));
     }
 
+    // Ready to run again with other values.
+    void reset() { sqlite3_reset(stmt_); }
+
     // True while a row is ready.
     bool step()
     {
@@ -450,6 +453,21 @@ int DataFile::exec(const QString& sql, const Params& params)
     while (st.step()) {
     }
     return sqlite3_changes(db_);
+}
+
+int DataFile::execEach(const QString& sql, const std::function<bool(Params& values)>& next)
+{
+    Statement st(db_, sql);
+    Params values;
+    int changed = 0;
+    while (next(values)) {
+        st.bind(values);
+        while (st.step()) {
+        }
+        changed += sqlite3_changes(db_);
+        st.reset();
+    }
+    return changed;
 }
 
 qint64 DataFile::lastInsertId()
