@@ -39,13 +39,13 @@ const std::vector<ShopTable>& ShopTables()
         // the minimum stock by goods number, and the row that starting and booking lock. Only
         // the figures an operator types are guarded; a booking writes the others from them.
         {QStringLiteral("pandian"), QStringLiteral("PID"),
-         split("PID,pRiqi,pShike,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin"), {}, 5},
-        {QStringLiteral("pandianhang"), QStringLiteral("PHID"), split("PHID,PID,phNo,phYingyou,phShipan"), split("phShipan"), 5},
+         split("PID,pRiqi,pShike,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin"), {}, 6},
+        {QStringLiteral("pandianhang"), QStringLiteral("PHID"), split("PHID,PID,phNo,phYingyou,phShipan"), split("phShipan"), 6},
         {QStringLiteral("kucuntiaozheng"), QStringLiteral("TID"),
          split("TID,tPID,tRiqi,tShijian,tNo,tName,tYingyou,tShipan,tBiandong,tQian,tHou,tChayi,tRukujia,tCaozuoyuan,tYuanyin"), {},
-         5},
-        {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), split("zNo,zZuidi,zDi"), split("zZuidi"), 5, false},
-        {QStringLiteral("pandiansuo"), QStringLiteral("ID"), split("ID"), {}, 5, false, false},
+         6},
+        {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), split("zNo,zZuidi,zDi"), split("zZuidi"), 6, false},
+        {QStringLiteral("pandiansuo"), QStringLiteral("ID"), split("ID"), {}, 6, false, false},
     };
     return tables;
 }

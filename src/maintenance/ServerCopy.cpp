@@ -17,9 +17,8 @@
 
 namespace {
 
-// Every row lands in the two indexes of its table at a place of its own; with the engine's
-// small default cache each such page is decrypted and encrypted again many times over (a
-// million sales: three times as long).
+// The backup file builds its indexes over the rows in a large cache: with the engine's small
+// default each of their pages is decrypted and encrypted again many times over.
 constexpr int backupCacheKiB = 256 * 1024;
 
 // A folder beside path for files being made: removed with what is left in it (a journal,
@@ -29,15 +28,6 @@ void makeStage(QTemporaryDir& stage, const QString& path)
     if (!stage.isValid())
         throw FileError(QStringLiteral("无法在此文件夹中写入文件: %1\n%2")
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), stage.errorString()));
-}
-
-void renameInto(const QString& from, const QString& target)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(target.toStdU16String()), ec);
-    if (ec)
-        throw FileError(QStringLiteral("无法写入文件 %1\n%2")
-                            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
 }
 
 // A copy of source in stage, taken and checked as a restore on a single computer takes and
@@ -69,7 +59,7 @@ QString BackupKey(const Settings& settings)
     return settings.backupKey;
 }
 
-void BackUpServer(Database& server, const QString& key, const QString& target)
+QString BackUpServer(Database& server, const QString& key, const QString& target, const BackupWay& way)
 {
     QTemporaryDir stage(StagingFolderBeside(target));
     makeStage(stage, target);
@@ -81,15 +71,21 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
         if (!QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner))
             throw FileError(QStringLiteral("无法设定文件 %1 的权限").arg(QDir::toNativeSeparators(made)));
         file.dataFile().setCacheKiB(backupCacheKiB);
-        CreateSchema(file);
-        const Snapshot oneMoment(server);
-        Transaction filling(file);
-        CopyShopRows(server, file);
-        filling.commit();
+        CreateSchemaAround(file, [&] {
+            const Snapshot oneMoment(server);
+            CopyShopRows(server, file);
+        });
     }
+    if (way.reached)
+        way.reached("copy on disk");
     if (const QString problem = DataFileProblem(made, key, DataFileCheck::Quick); !problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
-    renameInto(made, target);
+    if (way.reached)
+        way.reached("copy checked");
+    const QString name = PlaceBackup(made, target, way);
+    if (way.reached)
+        way.reached("renamed");
+    return name;
 }
 
 RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,

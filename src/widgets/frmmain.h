@@ -33,6 +33,9 @@ public:
     // Every entry name of the menu, separators left out.
     QStringList entryNames() const;
 
+    // A short note at the end of the status line (what the automatic backups did).
+    void showNote(const QString& text);
+
     static QString clockText(const QDate& day);
 
 private:
@@ -49,6 +52,7 @@ private:
     QLabel* lblxianshi;
     QLabel* lblquanxian;
     QLabel* lblyujing;
+    QLabel* lblbeifen;
     StatusNote statusNote_;
 };
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-// Takes a shop of today's schema back to version 4, as the program left its shops before
+// Takes a shop of today's schema back to version 5, as the program left its shops before
 // the stocktaking tables came: those tables and their triggers gone, the version lowered.
 inline void TakeBackBeforeStocktaking(Database& db)
 {
@@ -20,5 +20,5 @@ inline void TakeBackBeforeStocktaking(Database& db)
         for (const QString& table : tables.split(QStringLiteral(", ")))
             db.exec(QStringLiteral("DROP TABLE ") + table);
     }
-    db.connection().setSchemaVersion(4);
+    db.connection().setSchemaVersion(5);
 }

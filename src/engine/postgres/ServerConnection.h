@@ -38,6 +38,8 @@ public:
                     const std::function<bool(RowValues)>& row) override;
     int exec(const QString& sql, const Params& params) override;
     int execEach(const QString& sql, const std::function<bool(Params& values)>& next) override;
+    void readAll(const QString& sql, const std::function<void(RowValues)>& row) override;
+    std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns) override;
     qint64 lastInsertId() override;
     bool inTransaction() const override;
 
@@ -47,6 +49,7 @@ public:
     int mostParameters() const override;
     void resetIdentity(const QString& table, const QString& key) override;
     void clearTables(const QStringList& tables) override;
+    QStringList setIndexesAside(const QStringList& tables) override;
     bool holdsTable(const QString& table) override;
     int schemaVersion() override;
     void setSchemaVersion(int version) override;
@@ -55,6 +58,7 @@ public:
     ResultSet readPrepared(const QByteArray& statement, const Params& params);
 
 private:
+    friend class CopyIn;
     ServerConnection(pg_conn* conn, QString name) : conn_(conn), name_(std::move(name)) {}
     void ready(const QString& sql);
     [[noreturn]] void fail(const QByteArray& sqlState, const QString& text);

@@ -35,6 +35,8 @@ public:
                     const std::function<bool(RowValues)>& row) override;
     int exec(const QString& sql, const Params& params) override;
     int execEach(const QString& sql, const std::function<bool(Params& values)>& next) override;
+    void readAll(const QString& sql, const std::function<void(RowValues)>& row) override;
+    std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns) override;
     qint64 lastInsertId() override;
     bool inTransaction() const override;
 
@@ -44,6 +46,7 @@ public:
     int mostParameters() const override;
     void resetIdentity(const QString& table, const QString& key) override;
     void clearTables(const QStringList& tables) override;
+    QStringList setIndexesAside(const QStringList& tables) override;
     bool holdsTable(const QString& table) override;
     int schemaVersion() override;
     void setSchemaVersion(int version) override;
@@ -64,6 +67,12 @@ public:
     // Writes all of this file, schema version included, into target (an empty file) in the
     // engine's own newest format under the same key; this file is only read.
     void exportInEngineFormat(const QString& target, const QString& key);
+
+    // Hands the file's bytes, as they lie on disk, to sink a piece at a time, read through
+    // the engine's own handle: for a copy under a ReadTransaction. A second handle of the
+    // file would drop, when closed, every lock this process holds on it (POSIX), those of the
+    // program's other connections too.
+    void readFileBytes(const std::function<void(const char* data, qint64 size)>& sink) const;
 
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
