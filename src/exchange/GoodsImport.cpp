@@ -80,6 +80,10 @@ public:
     void check(int r)
     {
         row_ = r;
+        for (int f = 0; f < GoodsFieldCount; ++f) {
+            const int column = mapping_[size_t(f)];
+            values_[size_t(f)] = column < 0 ? QString() : TrimBlanks(table_.rows[r].value(column));
+        }
         ImportGoods goods;
         NewGoodsEntry& e = goods.entry;
         e = {value(GoodsField::Number), value(GoodsField::Name),     value(GoodsField::Spec),
@@ -105,15 +109,11 @@ public:
         listValue(1, GoodsField::Unit, e.unit, plan_.newUnits);
         listValue(2, GoodsField::Brand, e.brand, plan_.newBrands);
         if (plan_.errors.size() == before)
-            plan_.goods << goods;
+            plan_.goods << std::move(goods);
     }
 
 private:
-    QString value(GoodsField f) const
-    {
-        const int column = mapping_[size_t(f)];
-        return column < 0 ? QString() : TrimBlanks(table_.rows[row_].value(column));
-    }
+    const QString& value(GoodsField f) const { return values_[size_t(f)]; }
     static bool isBlank(const NewGoodsEntry& e, const QStringList& others)
     {
         for (const QString* v : {&e.number, &e.name, &e.spec, &e.price, &e.category, &e.unit, &e.quantity, &e.brand,
@@ -161,8 +161,13 @@ private:
     }
     void listValue(int list, GoodsField f, const QString& value, QStringList& added)
     {
-        if (value.isEmpty() || known_[list].contains(value.toCaseFolded()))
+        // Most rows repeat a few values as written: those skip the folding.
+        if (value.isEmpty() || seen_[list].contains(value))
             return;
+        if (known_[list].contains(value.toCaseFolded())) {
+            seen_[list].insert(value);
+            return;
+        }
         const QString listName = GoodsFieldName(f);
         if (missing_ == MissingListValue::Refuse)
             return fault(f, QStringLiteral("[%1]不在%2表中").arg(value, listName));
@@ -179,6 +184,8 @@ private:
     QSet<QString> taken_;
     QHash<QString, int> inFile_;
     QSet<QString> known_[3];
+    QSet<QString> seen_[3]; // values as written that are known
+    std::array<QString, GoodsFieldCount> values_; // the row's, trimmed
     int row_ = 0;
 };
 
