@@ -35,6 +35,12 @@ const std::vector<ShopTable>& ShopTables()
         {QStringLiteral("xiaopiaohao"), QStringLiteral("ID"), split("ID,zuihou"), {}, 3, false, false},
         // The shop's own details for its receipts and labels: one row.
         {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"), split("ID,dMingcheng,dDizhi,dDianhua,dYejiao"), {}, 4, false},
+        // The counter's returns and their lines, each line pointing to the sale it gives back
+        // and to the negative sales row that books it.
+        {QStringLiteral("tuihuo"), QStringLiteral("TID"),
+         split("TID,tNo,tshijian,tShike,tXuhao,tCaozuoyuan,tFukuan,tYingtui,tHuanPID,tChae"), split("tYingtui,tChae"), 5},
+        {QStringLiteral("tuihuohang"), QStringLiteral("THID"),
+         split("THID,thTID,thYuanXID,thXID,thPHID,thNo,thNum,thJine,thJinqian"), split("thNum,thJine"), 5},
     };
     return tables;
 }

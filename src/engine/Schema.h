@@ -8,8 +8,8 @@
 class DataFile;
 
 // The data file's schema version (PRAGMA user_version).
-constexpr int SchemaVersion = 4; // 2: purchases indexed by day; 3: the counter's retail prices and
-                                 // tickets; 4: the shop's details
+constexpr int SchemaVersion = 5; // 2: purchases indexed by day; 3: the counter's retail prices and
+                                 // tickets; 4: the shop's details; 5: the counter's returns
 
 // Writes the shop's tables into a new, empty data file, or into an empty database on a
 // server (refused when it holds our tables already).

@@ -26,6 +26,7 @@ inline const QString PurchaseRecords = QStringLiteral("jhjl");
 inline const QString Statistics = QStringLiteral("yytj");
 inline const QString Checkout = QStringLiteral("syt");
 inline const QString TicketQuery = QStringLiteral("xpcx");
+inline const QString Returns = QStringLiteral("thhh");
 inline const QString Calculator = QStringLiteral("jsq");
 inline const QString Notepad = QStringLiteral("jsb");
 inline const QString Maker = QStringLiteral("zuozhe");

@@ -59,7 +59,7 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
                           "货品参数管理(&C)", "-", "导入货品(&I)", "-", "打印标签(&L)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
              (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)", "-",
-                          "收银台(&K)", "小票查询(&P)"}));
+                          "收银台(&K)", "小票查询(&P)", "退货换货(&R)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("sygj")), (QStringList{"计算器(&J)", "记事本(&B)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("about")), (QStringList{"联系作者(&Z)", "系统版本(&B)"}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
