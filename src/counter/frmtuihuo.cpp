@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,8 +20,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,8 +39,9 @@ QTableWidget* linesGrid(QWidget* parent, const QString& name, const QStringList&
                           | QAbstractItemView::AnyKeyPressed);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setMinimumSize(760, 150);
-    grid->setColumnWidth(0, 120);
-    grid->setColumnWidth(1, 190);
+    const int widths[] = {120, 190, 90, 80, 80, 80};
+    for (int c = 0; c < std::min(int(std::size(widths)), grid->columnCount() - 1); ++c)
+        grid->setColumnWidth(c, widths[c]);
     return grid;
 }
 
@@ -120,7 +124,22 @@ void frmtuihuo::buildControls()
     onEnter(dt, [this] { txtbianhao->setFocus(); });
     onEnterIfFilled(txtbianhao, [this] { findSales(); });
     onClick(cmdcha, [this] { findSales(); });
-    onEnterIfFilled(txtxinbianhao, [this] { scanNew(); });
+    // Keyboard alone: Enter goes down the lines (a quantity taken moves on by itself), on to
+    // the new goods, and from the empty goods box to the booking (a scanner never sends
+    // Enter alone). An editor's Enter reaches the grid too; the editor's commit moves on.
+    filterKeys(gridtui, [this](QKeyEvent* key) {
+        if (!IsEnterKey(key) || QApplication::focusWidget() != gridtui)
+            return false;
+        guard([this] { nextSoldLine(); });
+        return true;
+    });
+    onEnter(txtxinbianhao, [this] {
+        if (IsFilled(txtxinbianhao))
+            scanNew();
+        else
+            cmdqueding->setFocus();
+    });
+    onEnter(cmdqueding, [this] { book(); });
     onClick(cmdshanchu, [this] { removeNew(); });
     filterKeys(gridxin, [this](QKeyEvent* key) {
         if (key->key() != Qt::Key_Delete)
@@ -274,6 +293,15 @@ void frmtuihuo::showSold(const std::vector<SoldLine>& lines, const QString& from
     showMoney();
 }
 
+void frmtuihuo::nextSoldLine()
+{
+    const int row = gridtui->currentRow();
+    if (row + 1 < gridtui->rowCount())
+        gridtui->setCurrentCell(row + 1, Back);
+    else
+        txtxinbianhao->setFocus();
+}
+
 // Taken when it may come back, else told and put back as it was.
 void frmtuihuo::soldEdited(QTableWidgetItem* item)
 {
@@ -290,6 +318,8 @@ void frmtuihuo::soldEdited(QTableWidgetItem* item)
         Notice(*ctx_.dialogs, this,
                QStringLiteral("%1\n货品编号: %2, 可退: %3")
                    .arg(problem, sold_[line].goodsNumber, NumberText(sold_[line].returnable())));
+    else if (back_[line] > 0) // once the editor has closed
+        QTimer::singleShot(0, this, [this] { nextSoldLine(); });
 }
 
 // The new goods of an exchange, scanned as at the checkout.
@@ -380,8 +410,11 @@ void frmtuihuo::showMoney()
     const Fen back = refund(), due = new_.figures({}).due;
     lblyingtui->setText(MoneyText(back));
     lblxinhuo->setText(MoneyText(due));
-    lblchae->setText(due > back ? QStringLiteral("应补: %1").arg(MoneyText(due - back))
-                                : QStringLiteral("应退: %1").arg(MoneyText(back - due)));
+    if (new_.isEmpty())
+        lblchae->clear();
+    else
+        lblchae->setText(due > back ? QStringLiteral("应补: %1").arg(MoneyText(due - back))
+                                    : QStringLiteral("应退: %1").arg(MoneyText(back - due)));
     cmdqueding->setText(new_.isEmpty() ? QStringLiteral("确定退货(&O)") : QStringLiteral("确定换货(&O)"));
 }
 

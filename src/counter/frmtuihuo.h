@@ -45,6 +45,7 @@ private:
     void layOut();
     QWidget* moneyLine();
     void showSold(const std::vector<SoldLine>& lines, const QString& from);
+    void nextSoldLine();
     void showNewLine(int line);
     void soldEdited(QTableWidgetItem* item);
     void newEdited(QTableWidgetItem* item);

@@ -80,6 +80,7 @@ private slots:
     void quantitiesAreChecked_data();
     void quantitiesAreChecked();
     void returnBooksAndSaysTheRefund();
+    void exchangeByKeyboardAlone();
     void bookedReturnIsHandedOn();
     void exchangeShowsTheDifference_data();
     void exchangeShowsTheDifference();
@@ -146,7 +147,7 @@ void tst_frmtuihuo::quantitiesAreChecked()
     r.giveBack(0, typed);
     QCOMPARE(r.shop.dialogs.lastText(), refusal);
     QCOMPARE(r.label("lblyingtui"), refund);
-    QCOMPARE(r.label("lblchae"), QStringLiteral("应退: ") + refund);
+    QCOMPARE(r.label("lblchae"), QString()); // a difference only in an exchange
     if (refusal.isEmpty())
         return;
     QCOMPARE(r.cell(0, Back), QString());
@@ -175,6 +176,34 @@ void tst_frmtuihuo::returnBooksAndSaysTheRefund()
     QCOMPARE(r.cell(0, Returnable), QStringLiteral("1"));
     r.giveBack(0, QStringLiteral("2"));
     QVERIFY(r.shop.dialogs.lastText().startsWith(QStringLiteral("退货数量超过可退数量!")));
+}
+
+// A scanned receipt, the quantity typed, Enter down the lines to the new goods, a scan,
+// Enter twice: booked.
+void tst_frmtuihuo::exchangeByKeyboardAlone()
+{
+    Returns r;
+    r.open();
+    r.type("txtpiaohao", r.ticket);
+    r.enter("txtpiaohao");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1")); // the shirts' line, opened for editing
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(r.cell(0, Back), QStringLiteral("1"));
+    QCOMPARE(r.focused(), QStringLiteral("gridtui"));
+    QTRY_COMPARE(r.sold()->currentRow(), 1); // on to the next line
+    QCOMPARE(r.sold()->currentColumn(), int(Back));
+    r.key("gridtui", Qt::Key_Return);
+    QCOMPARE(r.focused(), QStringLiteral("txtxinbianhao"));
+    r.type("txtxinbianhao", QStringLiteral("NZ003"));
+    r.enter("txtxinbianhao");
+    QCOMPARE(r.label("lblchae"), QStringLiteral("应退: 10.40"));
+    r.enter("txtxinbianhao");
+    QCOMPARE(r.focused(), QStringLiteral("cmdqueding"));
+    r.enter("cmdqueding");
+    QVERIFY2(r.shop.dialogs.lastText().startsWith(QStringLiteral("换货成功!")), qPrintable(r.shop.dialogs.texts().join('\n')));
+    QCOMPARE(r.stock("NZ001"), 8.0);
+    QCOMPARE(r.stock("NZ003"), 3.0);
 }
 
 // What a return slip is printed from: the return as it was booked, the window empty by then.
