@@ -38,9 +38,9 @@ const std::vector<ShopTable>& ShopTables()
         // The counter's returns and their lines, each line pointing to the sale it gives back
         // and to the negative sales row that books it.
         {QStringLiteral("tuihuo"), QStringLiteral("TID"),
-         split("TID,tNo,tshijian,tShike,tXuhao,tCaozuoyuan,tFukuan,tYingtui,tHuanPID,tChae"), split("tYingtui,tChae"), 5},
+         split("TID,tNo,tshijian,tShike,tXuhao,tCaozuoyuan,tFukuan,tYingtui,tHuanPID,tChae"), split("tYingtui,tChae"), 6},
         {QStringLiteral("tuihuohang"), QStringLiteral("THID"),
-         split("THID,thTID,thYuanXID,thXID,thPHID,thNo,thNum,thJine,thJinqian"), split("thNum,thJine"), 5},
+         split("THID,thTID,thYuanXID,thXID,thPHID,thNo,thNum,thJine,thJinqian"), split("thNum,thJine"), 6},
     };
     return tables;
 }

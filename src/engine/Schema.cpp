@@ -285,7 +285,8 @@ const char* const returnStatements[] = {
     "CREATE INDEX tuihuohang_thYuanXID ON tuihuohang (thYuanXID)",
     "CREATE INDEX tuihuohang_thXID ON tuihuohang (thXID)",
     "CREATE INDEX tuihuohang_thPHID ON tuihuohang (thPHID)",
-    R"sql(CREATE TRIGGER xiaoshoujilu_delete_unlinks_returns AFTER DELETE ON xiaoshoujilu
+    // On the sales table, which outlives the return tables: made only where it is missing.
+    R"sql(CREATE TRIGGER IF NOT EXISTS xiaoshoujilu_delete_unlinks_returns AFTER DELETE ON xiaoshoujilu
         BEGIN UPDATE tuihuohang SET thYuanXID = NULL WHERE thYuanXID = OLD.XID;
               UPDATE tuihuohang SET thXID = NULL WHERE thXID = OLD.XID; END)sql",
 };
@@ -382,6 +383,18 @@ struct SchemaText {
     QStringList (*numberGuards)(const ShopTable&);
 };
 
+// The sales statistics over years read indexes that hold what they add up: the goods sold
+// in goods-number order, the figures of each day in day order, so neither looks a sale up
+// nor sorts a million of them.
+const char* const statisticsIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian, xNum, xLirun, xName)",
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian, xNum, xXiaojia, xLirun)",
+};
+const char* const serverStatisticsIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian) INCLUDE (xNum, xLirun, xName)",
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian) INCLUDE (xNum, xXiaojia, xLirun)",
+};
+
 SchemaText schemaText(Storage storage)
 {
     switch (storage) {
@@ -390,12 +403,12 @@ SchemaText schemaText(Storage storage)
     case Storage::Server:
         return {refuseUnlessUtf8,
                 texts(serverSchemaStatements) + texts(serverCounterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)}
-                    + texts(serverReturnStatements),
+                    + texts(serverStatisticsIndexes) + texts(serverReturnStatements),
                 serverNumberChecks};
     }
     return {refuseNothing,
             texts(schemaStatements) + texts(counterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)}
-                + texts(returnStatements),
+                + texts(statisticsIndexes) + texts(returnStatements),
             numberTriggers};
 }
 
@@ -426,6 +439,7 @@ const std::vector<Upgrade>& upgrades()
         {{purchaseDays}, {purchaseDays}},
         {texts(counterStatements), texts(serverCounterStatements)},
         {{QString::fromUtf8(shopDetailsTable)}, {QString::fromUtf8(shopDetailsTable)}},
+        {texts(statisticsIndexes), texts(serverStatisticsIndexes)},
         {texts(returnStatements), texts(serverReturnStatements)},
     };
     return steps;
@@ -553,6 +567,33 @@ void CreateSchema(Database& db)
     db.connection().setSchemaVersion(SchemaVersion);
     if (tx)
         tx->commit();
+}
+
+namespace {
+
+// What indexes rows, rather than holding them.
+bool indexes(const QString& sql)
+{
+    return sql.startsWith(QStringLiteral("CREATE INDEX")) || sql.startsWith(QStringLiteral("CREATE UNIQUE INDEX"));
+}
+
+} // namespace
+
+void CreateSchemaAround(Database& file, const std::function<void()>& fill)
+{
+    const SchemaText text = schemaText(Storage::DataFile);
+    Transaction tx(file);
+    for (const QString& sql : text.create)
+        if (!indexes(sql))
+            file.exec(sql);
+    fill();
+    for (const QString& sql : text.create)
+        if (indexes(sql))
+            file.exec(sql);
+    for (const ShopTable& t : ShopTables())
+        addNumberGuards(file, text, t);
+    file.connection().setSchemaVersion(SchemaVersion);
+    tx.commit();
 }
 
 void RegisterFunctions(DataFile& file)

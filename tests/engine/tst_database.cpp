@@ -294,10 +294,10 @@ void tst_database::priceContainmentMatchesShownText()
 void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day, none
-    // of the counter's tables, no table of the shop's details.
+    // of the counter's tables, no table of the shop's details, no returns.
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
-    for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
+    for (const char* table : {"tuihuohang", "tuihuo", "xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
         db_->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db_->exec(QStringLiteral("DROP TABLE dianpuxinxi"));
     db_->exec(QStringLiteral("PRAGMA user_version = 1"));
