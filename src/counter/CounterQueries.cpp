@@ -72,12 +72,13 @@ std::optional<StoredTicket> TicketById(const Database& db, qint64 id)
 std::vector<TicketReturn> ReturnsOfTicket(const Database& db, qint64 ticket)
 {
     const ResultSet rs = db.query(
-        QStringLiteral("select t.tNo, t.tYingtui from tuihuo t where t.TID in (select th.thTID from tuihuohang th "
+        QStringLiteral("select t.tNo, t.tYingtui, p.pNo from tuihuo t left join xiaopiao p on p.PID = t.tHuanPID "
+                       "where t.TID in (select th.thTID from tuihuohang th "
                        "join xiaopiaohang h on h.PHID = th.thPHID where h.phPID = ?) order by t.TID"),
         {ticket});
     std::vector<TicketReturn> out;
     for (int r = 0; r < rs.recordCount(); ++r)
-        out.push_back({rs.text(r, 0), ToFen(rs.value(r, 1).toDouble())});
+        out.push_back({rs.text(r, 0), ToFen(rs.value(r, 1).toDouble()), rs.text(r, 2)});
     return out;
 }
 

@@ -32,9 +32,11 @@ struct StoredTicket {
 std::optional<StoredTicket> TicketById(const Database& db, qint64 id);
 std::optional<StoredTicket> TicketByNumber(const Database& db, const QString& number);
 
-// The returns of a ticket's lines, in their order: the return's number and what it gave back.
+// The returns of a ticket's lines, in their order: the return's number, what it gave back
+// and, for an exchange, the new goods' ticket.
 struct TicketReturn {
     QString number;
     Fen refund = 0;
+    QString exchangeTicket;
 };
 std::vector<TicketReturn> ReturnsOfTicket(const Database& db, qint64 ticket);

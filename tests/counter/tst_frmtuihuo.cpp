@@ -269,6 +269,9 @@ void tst_frmtuihuo::exchangeShowsTheDifference()
     QCOMPARE(r.stock("NZ003"), 4.0 - socks);
     QCOMPARE(r.count("xiaopiao"), 2);
     QCOMPARE(r.get<QTableWidget>("gridxin")->rowCount(), 0);
+    const std::vector<TicketReturn> returns = ReturnsOfTicket(r.shop.db(), TicketByNumber(r.shop.db(), r.ticket)->id);
+    QCOMPARE(returns.size(), size_t(1));
+    QVERIFY(said.contains(QStringLiteral("新小票号: ") + returns[0].exchangeTicket));
 }
 
 // Another till sold the socks meanwhile: nothing is stored, the lines stay to be mended.
