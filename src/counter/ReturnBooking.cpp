@@ -181,9 +181,9 @@ private:
         b.payment = r_.payment;
         const QDate day = r_.when.date();
         db_.queryForUpdate(QStringLiteral("select zuihou from xiaopiaohao where ID = 1"));
-        const int nth = db_.query(QStringLiteral("select max(tXuhao) from tuihuo where tshijian = ?"), {day}).value(0, 0).toInt() + 1;
+        const int nth = db_.query(QStringLiteral("select max(tXuhao) from tuihuo where tRiqi = ?"), {day}).value(0, 0).toInt() + 1;
         b.number = ReturnNumber(day, nth);
-        db_.exec(QStringLiteral("insert into tuihuo (tNo, tshijian, tShike, tXuhao, tCaozuoyuan, tFukuan, tYingtui, "
+        db_.exec(QStringLiteral("insert into tuihuo (tNo, tRiqi, tShike, tXuhao, tCaozuoyuan, tFukuan, tYingtui, "
                                 "tHuanPID, tChae) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {b.number, day, r_.when.time().toString(QStringLiteral("HH:mm:ss")), nth, b.operatorName, b.payment,
                   StoredNumber(ToYuan(b.refund)), b.exchange ? QVariant(b.exchange->id) : QVariant(),

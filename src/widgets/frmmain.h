@@ -15,6 +15,9 @@ struct AppContext;
 using WindowOpener = std::function<void(QWidget* parent)>;
 // Openers by menu entry name (MenuEntry); the layers above the widgets supply them.
 using WindowOpeners = std::map<QString, WindowOpener>;
+// A line of the shop's state for the status line (empty: nothing to say), read after the
+// sign-in and after every window.
+using StatusNote = std::function<QString()>;
 
 // The main window: the menu every screen is opened from, the status line and the clock.
 class frmmain : public QMainWindow {
@@ -25,6 +28,7 @@ public:
     // Menu gating and status line from the session. Keeps the name the shop's routine has
     // always had, the one member not in the others' case.
     void RefreshOperatorDisplay();
+    void setStatusNote(StatusNote note) { statusNote_ = std::move(note); }
     QAction* entry(const QString& name) const;
     // Every entry name of the menu, separators left out.
     QStringList entryNames() const;
@@ -47,6 +51,8 @@ private:
     QLabel* lbltime;
     QLabel* lblxianshi;
     QLabel* lblquanxian;
+    QLabel* lblyujing;
     QLabel* lblbeifen;
+    StatusNote statusNote_;
 };
 

@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "DataFileCopy.h"
 #include "DbError.h"
 #include "EngineFixtures.h"
@@ -44,17 +45,17 @@ int schemaVersion(const Database& db)
 }
 
 // Takes a shop back to the tables of the version before the counter, as an older program
-// left it (the shop's details and the returns came later still).
+// left it (what came later still goes too).
 void makeVersion2(Database& db)
 {
-    for (const char* table : {"tuihuohang", "tuihuo", "xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao", "dianpuxinxi"})
+    TakeBackBeforeStocktaking(db);
+    for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao", "dianpuxinxi"})
         db.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
     if (db.storage() == Storage::Server) {
         db.exec(QStringLiteral("drop index xiaoshoujilu_xNo_XID"));
         db.exec(QStringLiteral("update kestrova_schema set version = 2"));
     } else {
         db.exec(QStringLiteral("drop trigger xiaoshoujilu_delete_unlinks"));
-        db.exec(QStringLiteral("drop trigger xiaoshoujilu_delete_unlinks_returns"));
         db.exec(QStringLiteral("PRAGMA user_version = 2"));
     }
 }

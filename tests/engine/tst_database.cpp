@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
@@ -294,10 +295,11 @@ void tst_database::priceContainmentMatchesShownText()
 void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day, none
-    // of the counter's tables, no table of the shop's details, no returns.
+    // of the counter's tables, no table of the shop's details, no stocktaking, no returns.
+    TakeBackBeforeStocktaking(*db_);
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
-    for (const char* table : {"tuihuohang", "tuihuo", "xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
+    for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})
         db_->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     db_->exec(QStringLiteral("DROP TABLE dianpuxinxi"));
     db_->exec(QStringLiteral("PRAGMA user_version = 1"));

@@ -1,4 +1,4 @@
-#include "Catalogue.h"
+#include "OlderSchema.h"
 #include "SalesStatistics.h"
 #include "Schema.h"
 #include "TestShop.h"
@@ -237,13 +237,10 @@ void tst_salesstatistics::olderShopGetsTheStatisticsIndexes()
         ? QStringLiteral("select count(*) from pg_indexes where indexname in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')")
         : QStringLiteral("select count(*) from sqlite_master where name in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')");
     QCOMPARE(shop_->scalar(count).toInt(), 2);
+    TakeBackBeforeStocktaking(db); // which came after them
     db.exec(QStringLiteral("drop index xiaoshoujilu_goods_sold"));
     db.exec(QStringLiteral("drop index xiaoshoujilu_day_figures"));
     const int before = StatisticsIndexesSince - 1;
-    const std::vector<ShopTable>& tables = ShopTables();
-    for (auto t = tables.rbegin(); t != tables.rend(); ++t) // and what came after them
-        if (t->since > before)
-            db.exec(QStringLiteral("drop table %1").arg(t->name));
     db.exec(TestShop::onServer() ? QStringLiteral("update kestrova_schema set version = %1").arg(before)
                                  : QStringLiteral("PRAGMA user_version = %1").arg(before));
     shop_->ctx.reopenDatabase();

@@ -56,7 +56,7 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
                           "店铺信息(&I)", "退出程序(&E)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("jczl")),
              (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
-                          "货品参数管理(&C)", "-", "导入货品(&I)", "-", "打印标签(&L)"}));
+                          "货品参数管理(&C)", "-", "库存盘点(&P)", "库存预警(&W)", "库存调整记录(&T)", "导入货品(&I)", "-", "打印标签(&L)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
              (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)", "-",
                           "收银台(&K)", "小票查询(&P)", "退货换货(&R)"}));
@@ -94,7 +94,7 @@ void tst_frmmain::gating()
             disabled << a->text();
     }
     const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "自动备份(&U)", "店铺信息(&I)",
-                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)",
+                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)", "库存盘点(&P)",
                                    "导入货品(&I)"};
     QCOMPARE(disabled, admin ? QStringList() : adminOnly + (returnsAdminOnly ? QStringList{"退货换货(&R)"} : QStringList()));
     QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
