@@ -24,6 +24,7 @@
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
 #include "CounterReceipts.h"
+#include "frmtuihuo.h"
 #include "frmbiaoqian.h"
 #include "frmdianpu.h"
 
@@ -74,6 +75,7 @@ WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
          [&ctx](QWidget* parent) {
              OpenTicketQuery(ctx, parent, [&ctx](qint64 id, QWidget* w) { PrintTicketReceipt(ctx, w, id, true); });
          }},
+        {MenuEntry::Returns, [&ctx](QWidget* parent) { OpenReturns(ctx, parent); }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
