@@ -75,7 +75,10 @@ WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
          [&ctx](QWidget* parent) {
              OpenTicketQuery(ctx, parent, [&ctx](qint64 id, QWidget* w) { PrintTicketReceipt(ctx, w, id, true); });
          }},
-        {MenuEntry::Returns, [&ctx](QWidget* parent) { OpenReturns(ctx, parent); }},
+        {MenuEntry::Returns,
+         [&ctx](QWidget* parent) {
+             OpenReturns(ctx, parent, [&ctx](const BookedReturn& r, QWidget* w) { HandOnReturn(ctx, r, w); });
+         }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };

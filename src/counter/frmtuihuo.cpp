@@ -418,7 +418,7 @@ void frmtuihuo::showMoney()
     cmdqueding->setText(new_.isEmpty() ? QStringLiteral("确定退货(&O)") : QStringLiteral("确定换货(&O)"));
 }
 
-QString frmtuihuo::bookedText(const BookedReturn& booked) const
+QString ReturnBookedText(const BookedReturn& booked)
 {
     if (!booked.exchange)
         return QStringLiteral("退货成功! 退货单号: %1\n应退: %2 (%3)").arg(booked.number, MoneyText(booked.refund), booked.payment);
@@ -458,7 +458,7 @@ void frmtuihuo::book()
     if (handOn_)
         handOn_(outcome.booked, this);
     else
-        Notice(*ctx_.dialogs, this, bookedText(outcome.booked));
+        Notice(*ctx_.dialogs, this, ReturnBookedText(outcome.booked));
     txtpiaohao->setFocus();
 }
 

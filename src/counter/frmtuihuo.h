@@ -20,6 +20,10 @@ struct AppContext;
 // return's number and the money.
 using ReturnHandOn = std::function<void(const BookedReturn& booked, QWidget* window)>;
 
+// What the cashier is told of a booked return: its number and the money given back, or for
+// an exchange the new ticket and the difference.
+QString ReturnBookedText(const BookedReturn& booked);
+
 // Returns and exchanges: what was sold found by its ticket's number, or for a sale of the
 // sales window by its day and goods number; the quantities coming back typed into the
 // lines; for an exchange the new goods scanned below; the money shown and booked at once.
@@ -52,7 +56,6 @@ private:
     void editNewPrice(int line);
     void showMoney();
     Fen refund() const;
-    QString bookedText(const BookedReturn& booked) const;
     void startAfresh();
 
     QLineEdit* txtpiaohao;

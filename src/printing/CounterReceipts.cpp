@@ -4,10 +4,13 @@
 #include "CounterQueries.h"
 #include "PrinterChoice.h"
 #include "ResultSet.h"
+#include "ReturnBooking.h"
 #include "ShopDetails.h"
 #include "Spooler.h"
 #include "TicketBooking.h"
+#include "frmtuihuo.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -102,4 +105,30 @@ void HandOnTicket(AppContext& ctx, const BookedTicket& ticket, QWidget* window)
 void HandOnReturn(AppContext& ctx, const ReturnSlip& slip, const QString& booked, QWidget* window)
 {
     tellAndPrint(ctx, window, booked, QStringLiteral("退货单"), QStringLiteral("请检查打印机后再试。"), [&] { PrintReturnSlip(ctx, slip); });
+}
+
+ReturnSlip SlipOfReturn(const Database& db, const BookedReturn& booked)
+{
+    ReturnSlip s;
+    s.returnNo = booked.number;
+    s.ticketNo = booked.originalTicket;
+    s.time = booked.when;
+    s.operatorName = booked.operatorName;
+    for (const ReturnedLine& l : booked.lines)
+        s.returned.push_back({l.name, {}, l.quantity, l.salePrice, 0, ToYuan(l.refund)});
+    s.refund = ToYuan(booked.refund);
+    s.payment = booked.payment;
+    if (booked.exchange) {
+        s.taken = BookedLines(db, booked.exchange->id);
+        s.newGoods = ToYuan(booked.newDue());
+        // The window takes the difference as it is, no change: the new ticket's own 实收 is
+        // its whole due, settled mostly by the goods given back.
+        s.paid = ToYuan(std::max<Fen>(booked.difference(), 0));
+    }
+    return s;
+}
+
+void HandOnReturn(AppContext& ctx, const BookedReturn& booked, QWidget* window)
+{
+    HandOnReturn(ctx, SlipOfReturn(ctx.database(), booked), ReturnBookedText(booked), window);
 }

@@ -7,6 +7,7 @@
 class Database;
 class QWidget;
 struct AppContext;
+struct BookedReturn;
 struct BookedTicket;
 
 // The receipt of a ticket as it was booked (its lines, figures, operator and time), with the
@@ -35,3 +36,9 @@ void PrintReturnSlip(AppContext& ctx, ReturnSlip slip);
 // when this till prints receipts after 结账, else booked told. As for a ticket, a slip that
 // does not print is said in the same message; the booking stands.
 void HandOnReturn(AppContext& ctx, const ReturnSlip& slip, const QString& booked, QWidget* window);
+
+// The slip of a return as it was booked; an exchange's new goods as their ticket booked them.
+ReturnSlip SlipOfReturn(const Database& db, const BookedReturn& booked);
+
+// The returns window's hand-on: HandOnReturn with the booked return's slip and text.
+void HandOnReturn(AppContext& ctx, const BookedReturn& booked, QWidget* window);

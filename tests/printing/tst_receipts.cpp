@@ -1,14 +1,21 @@
 #include "CounterQueries.h"
 #include "CounterReceipts.h"
+#include "ModalWindows.h"
+#include "Openers.h"
 #include "PrinterChoice.h"
 #include "RetailPrice.h"
 #include "ShopDetails.h"
 #include "TestPrinters.h"
 #include "WindowDriver.h"
 #include "frmshouyin.h"
+#include "frmtuihuo.h"
 #include "frmxiaopiao.h"
 
 #include "ResultGrid.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
 
 // Receipts at the counter: printed after 结账 without a dialog, what they show, a receipt that
 // cannot print beside a booking that stands, and printing one again from the ticket query.
@@ -23,6 +30,9 @@ private slots:
     void failedReceiptLeavesTheBooking();
     void printedAgainFromTheTicketQuery();
     void returnSlipAfterAnExchange();
+    void slipPrintedAfterTheReturnsWindow_data();
+    void slipPrintedAfterTheReturnsWindow();
+    void failedSlipLeavesTheReturn();
 
 private:
     TestPrinters printers_;
@@ -70,6 +80,31 @@ struct Counter : WindowDriver<frmshouyin> {
         return shop.scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toLongLong();
     }
 };
+
+// Through the menu's own opener, as the till opens it: on the ticket, each line's quantity
+// coming back (by row of the ticket), then the new goods scanned for an exchange.
+void ReturnThroughTheMenu(AppContext& ctx, const QString& ticket, const QList<int>& back, const QStringList& newGoods)
+{
+    WhenModalOpens<frmtuihuo>(
+        [&](frmtuihuo& w) {
+            auto enter = [&](const char* box, const QString& text) {
+                auto* edit = w.findChild<QLineEdit*>(QLatin1String(box));
+                edit->setText(text);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+            enter("txtpiaohao", ticket);
+            auto* lines = w.findChild<QTableWidget*>(QStringLiteral("gridtui"));
+            for (int row = 0; row < back.size(); ++row)
+                if (back[row] > 0)
+                    lines->item(row, lines->columnCount() - 1)->setText(QString::number(back[row]));
+            for (const QString& goods : newGoods)
+                enter("txtxinbianhao", goods);
+            QTest::mouseClick(w.findChild<QAbstractButton*>(QStringLiteral("cmdqueding")), Qt::LeftButton);
+            w.close();
+        },
+        QStringLiteral("frmtuihuo"));
+    ShopWindows(ctx).at(MenuEntry::Returns)(nullptr);
+}
 
 } // namespace
 
@@ -183,6 +218,76 @@ void tst_receipts::returnSlipAfterAnExchange()
     const QString text = PdfText(printers_.lastPdf());
     for (const QString& expected : QStringList{"衣恋服饰", "换货单", "外套", "衬衫", "39.37", "34.63", "应退", "6.00", "七天内凭小票退换"})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
+}
+
+void tst_receipts::slipPrintedAfterTheReturnsWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("back"); // shirts, trousers of the ticket
+    QTest::addColumn<QStringList>("newGoods");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("figures"); // a label and its amount, on one line of the slip
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("return") << 58 << QList<int>{0, 1} << QStringList{} << QStringList{"退货单", "原小票号", "裤子"}
+                            << QStringList{"退货金额 35.00", "应退 35.00", "退款方式 现金"}
+                            << QStringList{"换货单", "换取", "实收"};
+    // The window takes the difference as it is: 实收 is that difference, not the new goods' due.
+    QTest::newRow("exchange, customer pays") << 80 << QList<int>{1, 0} << QStringList{"NZ002"}
+                                             << QStringList{"换货单", "换取", "衬衫", "裤子"}
+                                             << QStringList{"退货金额 19.90", "新货金额 35.00", "应补 15.10", "实收 15.10",
+                                                            "找零 0.00"}
+                                             << QStringList{"应退", "退款方式"};
+    QTest::newRow("exchange, money back") << 58 << QList<int>{0, 1} << QStringList{"NZ001"}
+                                          << QStringList{"换货单", "裤子", "衬衫"}
+                                          << QStringList{"退货金额 35.00", "新货金额 19.90", "应退 15.10"}
+                                          << QStringList{"应补", "实收"};
+}
+
+void tst_receipts::slipPrintedAfterTheReturnsWindow()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, back);
+    QFETCH(QStringList, newGoods);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, figures);
+    QFETCH(QStringList, absent);
+    Counter c(printers_.pdfQueue(), width, true);
+    const QString ticket = c.checkOut();
+    printers_.lastPdf(); // the ticket's own receipt
+    ReturnThroughTheMenu(c.shop.ctx, ticket, back, newGoods);
+    const QString returnNo = c.shop.scalar(QStringLiteral("select tNo from tuihuo")).toString();
+    QVERIFY2(!returnNo.isEmpty(), qPrintable(c.shop.dialogs.texts().join('\n')));
+    QVERIFY2(c.shop.dialogs.shown.isEmpty(), qPrintable(c.shop.dialogs.lastText())); // printed, nothing to say
+    const QString pdf = printers_.lastPdf();
+    QVERIFY(SameSizeMm(QSizeF(PdfPageMm(pdf).width(), 0), QSizeF(width, 0)));
+    const QString text = PdfText(pdf);
+    for (const QString& expected : shown + QStringList{"衣恋服饰", returnNo, ticket, "xiaoli", "七天内凭小票退换"})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
+    for (const QString& figure : figures) {
+        const QStringList labelAmount = figure.split(u' ');
+        const QRegularExpression onOneLine(QRegularExpression::escape(labelAmount[0]) + QStringLiteral("\\s+")
+                                           + QRegularExpression::escape(labelAmount[1]) + QStringLiteral("(?![0-9])"));
+        QVERIFY2(text.contains(onOneLine), qPrintable(figure + QStringLiteral(" missing from:\n") + text));
+    }
+    for (const QString& unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + QStringLiteral(" on:\n") + text));
+    QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:") + returnNo});
+}
+
+void tst_receipts::failedSlipLeavesTheReturn()
+{
+    Counter c(QStringLiteral("kestrova-unplugged"), 58, true);
+    const QString ticket = c.checkOut();
+    c.shop.dialogs.shown.clear(); // the ticket's own unprinted receipt
+    ReturnThroughTheMenu(c.shop.ctx, ticket, {0, 1}, {});
+    const QString returnNo = c.shop.scalar(QStringLiteral("select tNo from tuihuo")).toString();
+    QVERIFY(!returnNo.isEmpty());
+    QCOMPARE(c.shop.dialogs.shown.size(), 1);
+    const QString text = c.shop.dialogs.lastText();
+    QVERIFY2(text.startsWith(QStringLiteral("退货成功! 退货单号: %1").arg(returnNo)) && text.contains(QStringLiteral("退货单没有打印"))
+                 && text.contains(QStringLiteral("kestrova-unplugged")),
+             qPrintable(text));
+    QCOMPARE(c.shop.scalar(QStringLiteral("select hNum from Huopin where hNo = 'NZ002'")).toDouble(), 5.0);
 }
 
 QTEST_MAIN(tst_receipts)
