@@ -42,14 +42,13 @@ BookingOutcome RunAgainOnConflict(const QString& goodsNos, const std::function<B
             // Another till holds the row and has not let go within the wait (it may be
             // stopped inside its booking): waiting again would only keep this one waiting.
             if (e.isBusy() && !e.isRetryable())
-                throw DbError(QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。\n%2").arg(goodsNos, e.text()),
-                              e.code(), e.extendedCode());
+                throw DbError(QStringLiteral("其他收银台正在为货品 %1 记账, 请稍后再试。这一笔没有记账。\n%2").arg(goodsNos, e.text()), e);
             if (!e.isRetryable())
                 throw;
             if (attempts == bookingAttempts)
                 throw DbError(QStringLiteral("其他收银台正在同时为货品 %1 记账, 试了 %2 次仍未成功, 这一笔没有记账。请再试一次。\n%3")
                                   .arg(goodsNos).arg(bookingAttempts).arg(e.text()),
-                              e.code(), e.extendedCode());
+                              e);
         }
     }
 }

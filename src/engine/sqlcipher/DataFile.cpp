@@ -3,6 +3,7 @@
 #include "CipherForm.h"
 #include "EngineError.h"
 #include "Like.h"
+#include "Settings.h"
 #include "private/CellSinks.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -342,7 +343,7 @@ std::unique_ptr<DataFile> DataFile::openUnchanged(const QString& path, const QSt
 std::unique_ptr<DataFile> DataFile::create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("file already exists: %1").arg(path));
+        throw FileError(QStringLiteral("file already exists: %1").arg(path));
     return openWith(path, keySpec(key), openFlags | SQLITE_OPEN_CREATE);
 }
 
@@ -382,7 +383,7 @@ void DataFile::configure(const QByteArray& keySpec, CipherForm form)
     if (query(QStringLiteral("PRAGMA cipher_version"), {}).isEmpty())
         throw DbError(QStringLiteral("程序所用的 SQLite 库不是 SQLCipher, 无法加密, 拒绝打开数据文件。"));
     if (keySpec.isEmpty())
-        throw DbError(QStringLiteral("设置文件中没有数据库密码。"));
+        throw SettingsError(QStringLiteral("设置文件中没有数据库密码。"));
     const int rc = sqlite3_key(db_, keySpec.constData(), int(keySpec.size()));
     if (rc != SQLITE_OK)
         fail(db_, rc);
@@ -542,6 +543,12 @@ QString DataFile::checkFindings(bool full)
 {
     const ResultSet verdict = query(full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"), {});
     return verdict.isEmpty() ? QString() : verdict.value(0, 0).toString();
+}
+
+// SQLCipher 4 reports its own format's page check as SHA512; the 3.x format's is SHA1.
+bool DataFile::inEngineOwnFormat()
+{
+    return query(QStringLiteral("PRAGMA cipher_hmac_algorithm"), {}).value(0, 0).toString().contains(QStringLiteral("512"));
 }
 
 // A key given with ATTACH gets the engine's defaults, whatever form this file was opened

@@ -60,6 +60,9 @@ public:
     // quick: its first finding, "ok" when it passes. Throws DbError when it cannot finish.
     QString checkFindings(bool full);
 
+    // True when the file is in the engine's own newest format (SQLCipher 4's on SQLCipher 4).
+    bool inEngineOwnFormat();
+
     // Writes all of this file, schema version included, into target (an empty file) in the
     // engine's own newest format under the same key; this file is only read.
     void exportInEngineFormat(const QString& target, const QString& key);
