@@ -2,13 +2,15 @@
 // - 1, 2 and 4 tills booking sales and purchases at once on the same goods, each on its own
 //   connection, in bookings a second: through the engine beside the same statements sent
 //   bare through libpq by as many connections;
-// - a backup of a shop with N sales from the server into an encrypted data file beside
-//   pg_dump of the same database (custom format), and its restore onto the server (the
-//   check, the kept copy of the data it replaces, the replacement) beside pg_restore.
+// - a backup of a shop with N sales (bench/BenchSupport's) from the server into an encrypted
+//   data file beside its floor (the engine alone on both ends: COPY out of one snapshot, one
+//   prepared insert, the indexes and guards after the rows, the check, the rename) and
+//   pg_dump of the same database (custom format); its restore onto the server (the check,
+//   the kept copy of the data it replaces, the replacement) beside pg_restore.
 // Rounds alternate the two sides; figures are medians with the lowest and highest round.
 //
 //   scripts/test-server.sh start /tmp/kestrova-bench durable
-//   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_tills [sales] [rounds]
+//   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_tills [sales] [rounds] [tills|backup]
 //   scripts/test-server.sh stop /tmp/kestrova-bench
 
 #include "BenchSupport.h"
@@ -19,7 +21,14 @@
 #include "PurchaseBooking.h"
 #include "SaleBooking.h"
 #include "Schema.h"
+#include "DataFileCopy.h"
+#include "EngineFloor.h"
 #include "ServerCopy.h"
+#include "ShopCopy.h"
+#include "Transaction.h"
+#include "sqlcipher/DataFile.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <libpq-fe.h>
 
@@ -30,6 +39,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -290,28 +300,219 @@ void runTool(const QString& tool, const QStringList& args)
         throw DbError(QStringLiteral("%1 failed: %2").arg(tool, QString::fromLocal8Bit(p.readAllStandardError())));
 }
 
+// A shop of 50,000 goods and sales sales from the shared generator, made in a data file and
+// moved onto a fresh database of the server.
+void makeBenchShop(const QString& name, int sales)
+{
+    onPostgres(QStringLiteral("create database %1").arg(name));
+    QTemporaryDir dir;
+    CreateServerInstallation(dir.path(), BenchServerAddress(name), BenchServerPassword(), QStringLiteral("admin"),
+                             QStringLiteral("pw"), false);
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("made.dll"));
+    {
+        Database file = Database::create(path, QStringLiteral("made-key"));
+        CreateSchema(file);
+        FillBenchGoods(file, 50000);
+        FillBenchSales(file, sales);
+    }
+    Database db = OpenServer(BenchServerAddress(name), BenchServerPassword());
+    const Database file = OpenDataFile(path, QStringLiteral("made-key"));
+    const double moved = SecondsOf([&] {
+        Transaction tx(db);
+        ReplaceShopRows(db, file);
+        tx.commit();
+    });
+    db.exec(QStringLiteral("vacuum analyze"));
+    std::printf("(the shop moved onto the server in %.1f s)\n", moved);
+}
+
+// Bare libpq for the floor.
+class BareServer {
+public:
+    explicit BareServer(const QString& database)
+    {
+        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
+        const char* keys[] = {"host", "dbname", "user", "password", "options", nullptr};
+        const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(),
+                                "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
+        conn_ = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)));
+    }
+    ~BareServer() { PQfinish(conn_); }
+    BareServer(const BareServer&) = delete;
+    BareServer& operator=(const BareServer&) = delete;
+    void run(const char* sql)
+    {
+        PGresult* r = PQexec(conn_, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok)
+            throw DbError(why);
+    }
+    // Every line of a COPY … TO STDOUT, as the server sends it.
+    void copyOut(const QByteArray& sql, const std::function<void(const char*, int)>& line)
+    {
+        PGresult* r = PQexec(conn_, sql.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
+        PQclear(r);
+        if (!started)
+            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)));
+        char* buffer = nullptr;
+        int bytes;
+        while ((bytes = PQgetCopyData(conn_, &buffer, 0)) > 0) {
+            line(buffer, bytes);
+            PQfreemem(buffer);
+        }
+        while (PGresult* rest = PQgetResult(conn_))
+            PQclear(rest);
+    }
+
+private:
+    PGconn* conn_;
+};
+
+struct FloorTable {
+    QByteArray name, select, insert;
+    int columns = 0;
+};
+
+// The data file schema as the program writes it, split into what holds rows and what
+// indexes or guards them, and the tables with their columns.
+struct FloorSchema {
+    std::vector<QByteArray> tables, after;
+    std::vector<FloorTable> copies;
+};
+
+FloorSchema floorSchema()
+{
+    QTemporaryDir dir;
+    Database made = Database::create(dir.filePath(QStringLiteral("s.dll")), QStringLiteral("k"));
+    CreateSchema(made);
+    FloorSchema s;
+    const ResultSet rows = made.query(QStringLiteral("select type, name, sql from sqlite_master where sql is not null order by rowid"));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QString type = rows.value(r, 0).toString();
+        const QByteArray sql = rows.value(r, 2).toString().toUtf8();
+        if (type != u"table") {
+            s.after.push_back(sql);
+            continue;
+        }
+        const QString table = rows.value(r, 1).toString();
+        if (table.startsWith(u"sqlite_"))
+            continue; // made by the engine itself
+        s.tables.push_back(sql);
+        const ResultSet info = made.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        QStringList columns, selected;
+        for (int c = 0; c < info.recordCount(); ++c) {
+            const QString column = info.value(c, 1).toString();
+            columns << column;
+            selected << (info.value(c, 2).toString() == u"BOOLEAN" ? column + QStringLiteral("::int") : column);
+        }
+        s.copies.push_back({table.toUtf8(),
+                            QStringLiteral("COPY (select %1 from %2 order by %3) TO STDOUT").arg(selected.join(u','), table, columns[0]).toUtf8(),
+                            QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','),
+                                QStringList(columns.size(), QStringLiteral("?")).join(u',')).toUtf8(),
+                            int(columns.size())});
+    }
+    return s;
+}
+
+void sqlOn(sqlite3* db, const QByteArray& sql)
+{
+    check(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// The floor the issue measured: COPY out in one repeatable-read snapshot, one prepared
+// insert reused, the indexes and guards after the rows inside the transaction, the check,
+// the rename. The engine alone on both ends; the file made in the same form and key.
+void floorBackup(const FloorSchema& schema, const QString& database, const QString& key, const QString& target)
+{
+    const QString made = target + QStringLiteral(".floor");
+    {
+        Database file = Database::create(made, key);
+        sqlite3* db = file.dataFile().handle();
+        sqlOn(db, "PRAGMA cache_size = -262144");
+        sqlOn(db, "BEGIN");
+        for (const QByteArray& sql : schema.tables)
+            sqlOn(db, sql);
+        BareServer server(database);
+        server.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        std::string field;
+        for (const FloorTable& t : schema.copies) {
+            sqlite3_stmt* st = nullptr;
+            check(db, sqlite3_prepare_v2(db, t.insert.constData(), -1, &st, nullptr), SQLITE_OK);
+            server.copyOut(t.select, [&](const char* line, int bytes) {
+                const char* end = line + bytes - 1; // the line's end
+                const char* p = line;
+                for (int c = 1; c <= t.columns; ++c) {
+                    const char* f = static_cast<const char*>(std::memchr(p, '\t', size_t(end - p)));
+                    if (!f)
+                        f = end;
+                    if (f - p == 2 && p[0] == '\\' && p[1] == 'N')
+                        sqlite3_bind_null(st, c);
+                    else
+                        sqlite3_bind_text(st, c, p, int(f - p), SQLITE_STATIC);
+                    p = f + 1;
+                }
+                check(db, sqlite3_step(st), SQLITE_DONE);
+                sqlite3_reset(st);
+            });
+            sqlite3_finalize(st);
+        }
+        server.run("COMMIT");
+        for (const QByteArray& sql : schema.after)
+            sqlOn(db, sql);
+        sqlOn(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion).toUtf8());
+        sqlOn(db, "COMMIT");
+    }
+    if (const QString problem = DataFileProblem(made, key, DataFileCheck::Quick); !problem.isEmpty())
+        throw DbError(problem);
+    if (!QFile::remove(target) && QFile::exists(target))
+        throw DbError(QStringLiteral("cannot replace %1").arg(target));
+    if (!QFile::rename(made, target))
+        throw DbError(QStringLiteral("cannot rename %1").arg(made));
+}
+
 void backupAndRestore(int sales, int rounds)
 {
     const BenchDatabase shop(QStringLiteral("backup"));
     const QString& name = shop.name();
-    const double made = SecondsOf([&] { makeShop(name, 1000, sales); });
-    std::printf("a shop of 1000 goods and %d sales on the server in %.1f s\n\n", sales, made);
+    const double made = SecondsOf([&] { makeBenchShop(name, sales); });
+    std::printf("a shop of 50,000 goods and %d sales on the server in %.1f s\n\n", sales, made);
     QTemporaryDir dir;
     const QString key = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
-    const QString backup = dir.filePath(QStringLiteral("shop.baf")), dump = dir.filePath(QStringLiteral("shop.dump"));
+    const QString backup = dir.filePath(QStringLiteral("shop.baf")), floorFile = dir.filePath(QStringLiteral("floor.baf")),
+                  dump = dir.filePath(QStringLiteral("shop.dump"));
+    const FloorSchema schema = floorSchema();
     Database db = OpenServer(BenchServerAddress(name), BenchServerPassword());
-    std::vector<double> oursBackup, dumped, oursRestore, restored;
+    std::vector<double> oursBackup, floorBackups, dumped, oursRestore, restored;
+    std::vector<double> perRound;
     for (int round = 0; round < rounds; ++round) {
-        const bool oursFirst = round % 2 == 0;
-        for (int side = 0; side < 2; ++side) {
-            if ((side == 0) == oursFirst)
+        // The three sides take turns at going first.
+        for (int side = 0; side < 3; ++side) {
+            switch ((side + round) % 3) {
+            case 0:
                 oursBackup.push_back(SecondsOf([&] { BackUpServer(db, key, backup); }));
-            else
+                break;
+            case 1:
+                floorBackups.push_back(SecondsOf([&] { floorBackup(schema, name, key, floorFile); }));
+                break;
+            default:
                 dumped.push_back(SecondsOf([&] { runTool(QStringLiteral("pg_dump"), {"-Fc", "-f", dump, name}); }));
+            }
         }
+        perRound.push_back(oursBackup.back() / floorBackups.back());
     }
-    printPair(QStringLiteral("backup of %1 sales (s)").arg(sales), oursBackup, dumped, "pg_dump -Fc", "s");
-    std::printf("  sizes: ours %.1f MB, pg_dump %.1f MB\n\n", QFileInfo(backup).size() / 1e6, QFileInfo(dump).size() / 1e6);
+    printPair(QStringLiteral("backup of %1 sales (s)").arg(sales), oursBackup, floorBackups,
+              "floor: COPY, one insert, indexes after", "s");
+    const Samples ratios(perRound);
+    std::printf("  %-24s %12.3f (%.3f – %.3f)\n", "ours / floor, by round", ratios.median(), ratios.low(), ratios.high());
+    const Samples d(dumped);
+    std::printf("  %-24s %12.2f s  (%.2f – %.2f)\n", "pg_dump -Fc", d.median(), d.low(), d.high());
+    std::printf("  sizes: ours %.1f MB, floor %.1f MB, pg_dump %.1f MB\n\n", QFileInfo(backup).size() / 1e6,
+                QFileInfo(floorFile).size() / 1e6, QFileInfo(dump).size() / 1e6);
     for (int round = 0; round < rounds; ++round) {
         const bool oursFirst = round % 2 == 0;
         for (int side = 0; side < 2; ++side) {
@@ -331,6 +532,19 @@ void backupAndRestore(int sales, int rounds)
     }
     printPair(QStringLiteral("restore of %1 sales, ours with its check and the kept copy (s)").arg(sales), oursRestore,
               restored, "pg_restore --clean -1", "s");
+    // Where a restore's time goes, once.
+    const double checked = SecondsOf([&] {
+        if (const QString problem = DataFileProblem(backup, key, DataFileCheck::Full); !problem.isEmpty())
+            throw DbError(problem);
+    });
+    const double kept = SecondsOf([&] { BackUpServer(db, key, dir.filePath(QStringLiteral("kept2.baf"))); });
+    const double replaced = SecondsOf([&] {
+        const Database file = Database::open(backup, key);
+        Transaction tx(db);
+        ReplaceShopRows(db, file);
+        tx.commit();
+    });
+    std::printf("  one restore's parts: full check %.2f s, kept copy %.2f s, replacement %.2f s\n", checked, kept, replaced);
 }
 
 } // namespace
@@ -342,8 +556,11 @@ int main(int argc, char* argv[])
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     try {
         std::printf("%d rounds alternated; median (lowest – highest)\n\n", rounds);
-        tillsAtOnce(rounds);
-        backupAndRestore(sales, rounds);
+        const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+        if (only != u"backup")
+            tillsAtOnce(rounds);
+        if (only != u"tills")
+            backupAndRestore(sales, rounds);
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;

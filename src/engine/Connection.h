@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class DataFile;
 
@@ -32,6 +33,11 @@ public:
                             const std::function<void(const QStringList&)>& names,
                             const std::function<bool(RowValues)>& row) = 0;
     virtual int exec(const QString& sql, const Params& params) = 0;
+    // Every row of a statement without parameters, read the engine's fastest way (a
+    // server's COPY), each value of the type query() gives: for copies of whole tables.
+    virtual void readAll(const QString& sql, const std::function<void(RowValues)>& row) = 0;
+    // See RowWriter; inside the caller's transaction.
+    virtual std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns) = 0;
     virtual qint64 lastInsertId() = 0;
     virtual bool inTransaction() const = 0;
 
@@ -49,6 +55,10 @@ public:
     virtual void resetIdentity(const QString& table, const QString& key) = 0;
     // Removes every row of the tables, in the caller's transaction.
     virtual void clearTables(const QStringList& tables) = 0;
+    // Before a bulk copy into the tables, in the caller's transaction: drops the indexes
+    // that would cost more kept up row by row than made again over the rows, and gives
+    // the statements that make them again.
+    virtual QStringList setIndexesAside(const QStringList& tables) = 0;
     // True when the database holds a table of that name (letter case aside).
     virtual bool holdsTable(const QString& table) = 0;
     // The schema's version; 0 when the program's tables are not there.

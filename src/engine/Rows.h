@@ -26,6 +26,17 @@ struct RowValue {
 };
 using RowValues = std::span<const RowValue>;
 
+// Takes many rows for one table and writes them the engine's fastest way: on a server one
+// COPY, in a data file one prepared insert stepped again for each row. Each row holds a
+// value for every column named, in their order. Nothing is certain to be written before
+// finish(); a writer dropped without it leaves the caller's transaction to undo its rows.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    virtual void add(std::span<const RowValue> row) = 0;
+    virtual void finish() = 0;
+};
+
 // A statement prepared and bound, not yet read: what can fail before the first row has
 // failed by now. A list about to be replaced is freed between the two, so the old and new
 // results are never held together, yet a statement that cannot start leaves the old list.

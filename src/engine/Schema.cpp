@@ -316,6 +316,18 @@ struct SchemaText {
     QStringList (*numberGuards)(const ShopTable&);
 };
 
+// The sales statistics over years read indexes that hold what they add up: the goods sold
+// in goods-number order, the figures of each day in day order, so neither looks a sale up
+// nor sorts a million of them.
+const char* const statisticsIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian, xNum, xLirun, xName)",
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian, xNum, xXiaojia, xLirun)",
+};
+const char* const serverStatisticsIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian) INCLUDE (xNum, xLirun, xName)",
+    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian) INCLUDE (xNum, xXiaojia, xLirun)",
+};
+
 SchemaText schemaText(Storage storage)
 {
     switch (storage) {
@@ -323,10 +335,12 @@ SchemaText schemaText(Storage storage)
         break;
     case Storage::Server:
         return {refuseUnlessUtf8,
-                texts(serverSchemaStatements) + texts(serverCounterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)},
+                texts(serverSchemaStatements) + texts(serverCounterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)} +
+                    texts(serverStatisticsIndexes),
                 serverNumberChecks};
     }
-    return {refuseNothing, texts(schemaStatements) + texts(counterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)},
+    return {refuseNothing, texts(schemaStatements) + texts(counterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)} +
+                texts(statisticsIndexes),
             numberTriggers};
 }
 
@@ -357,6 +371,7 @@ const std::vector<Upgrade>& upgrades()
         {{purchaseDays}, {purchaseDays}},
         {texts(counterStatements), texts(serverCounterStatements)},
         {{QString::fromUtf8(shopDetailsTable)}, {QString::fromUtf8(shopDetailsTable)}},
+        {texts(statisticsIndexes), texts(serverStatisticsIndexes)},
     };
     return steps;
 }
@@ -483,6 +498,33 @@ void CreateSchema(Database& db)
     db.connection().setSchemaVersion(SchemaVersion);
     if (tx)
         tx->commit();
+}
+
+namespace {
+
+// What indexes rows, rather than holding them.
+bool indexes(const QString& sql)
+{
+    return sql.startsWith(QStringLiteral("CREATE INDEX")) || sql.startsWith(QStringLiteral("CREATE UNIQUE INDEX"));
+}
+
+} // namespace
+
+void CreateSchemaAround(Database& file, const std::function<void()>& fill)
+{
+    const SchemaText text = schemaText(Storage::DataFile);
+    Transaction tx(file);
+    for (const QString& sql : text.create)
+        if (!indexes(sql))
+            file.exec(sql);
+    fill();
+    for (const QString& sql : text.create)
+        if (indexes(sql))
+            file.exec(sql);
+    for (const ShopTable& t : ShopTables())
+        addNumberGuards(file, text, t);
+    file.connection().setSchemaVersion(SchemaVersion);
+    tx.commit();
 }
 
 void RegisterFunctions(DataFile& file)

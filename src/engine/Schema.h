@@ -4,16 +4,24 @@
 #include "Settings.h"
 
 #include <QString>
+#include <functional>
 
 class DataFile;
 
 // The data file's schema version (PRAGMA user_version).
-constexpr int SchemaVersion = 4; // 2: purchases indexed by day; 3: the counter's retail prices and
-                                 // tickets; 4: the shop's details
+constexpr int SchemaVersion = 5; // 2: purchases indexed by day; 3: the counter's retail prices and
+                                 // tickets; 4: the shop's details; 5: the sales statistics' covering indexes
+constexpr int StatisticsIndexesSince = 5;
 
 // Writes the shop's tables into a new, empty data file, or into an empty database on a
 // server (refused when it holds our tables already).
 void CreateSchema(Database& db);
+
+// A new data file's schema made around a copy of rows, in one transaction: the tables,
+// then fill (which writes their rows), then their indexes and number guards, which build
+// far faster over rows already in place than row by row. The guards do not check the rows
+// fill wrote: a copy from typed columns (a server's) holds nothing they would refuse.
+void CreateSchemaAround(Database& file, const std::function<void()>& fill);
 
 // Opens an existing data file, checks that it holds this program's tables, and registers
 // the SQL functions the statements use.

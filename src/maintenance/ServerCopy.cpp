@@ -17,9 +17,8 @@
 
 namespace {
 
-// Every row lands in the two indexes of its table at a place of its own; with the engine's
-// small default cache each such page is decrypted and encrypted again many times over (a
-// million sales: three times as long).
+// The backup file builds its indexes over the rows in a large cache: with the engine's small
+// default each of their pages is decrypted and encrypted again many times over.
 constexpr int backupCacheKiB = 256 * 1024;
 
 // A folder beside path for files being made: removed with what is left in it (a journal,
@@ -81,11 +80,10 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
         if (!QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner))
             throw FileError(QStringLiteral("无法设定文件 %1 的权限").arg(QDir::toNativeSeparators(made)));
         file.dataFile().setCacheKiB(backupCacheKiB);
-        CreateSchema(file);
-        const Snapshot oneMoment(server);
-        Transaction filling(file);
-        CopyShopRows(server, file);
-        filling.commit();
+        CreateSchemaAround(file, [&] {
+            const Snapshot oneMoment(server);
+            CopyShopRows(server, file);
+        });
     }
     if (const QString problem = DataFileProblem(made, key, DataFileCheck::Quick); !problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));

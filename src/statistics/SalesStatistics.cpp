@@ -4,8 +4,9 @@
 #include <map>
 
 // Ranges compare on the stored ISO days as the range search does, so every statement on
-// sales or purchases reads through its date index. total() gives 0 for no rows and skips
-// nulls.
+// sales or purchases reads through a date index (the by-day figures through one that holds
+// them, xiaoshoujilu_day_figures), but the goods sold over a long range. total() gives 0
+// for no rows and skips nulls.
 const QString StatisticsSql::salesByDay = QStringLiteral(
     "select xshijian, count(*), total(xNum), total(xXiaojia * xNum), total(xLirun) from xiaoshoujilu "
     "where xshijian between ? and ? group by xshijian order by xshijian");
@@ -18,6 +19,12 @@ const QString StatisticsSql::purchasesBetween = QStringLiteral(
 const QString StatisticsSql::goodsSoldBetween = QStringLiteral(
     "select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
     "where xshijian between ? and ? group by xNo order by xNo");
+// Over a long range it is faster to read every sale in goods-number order from the covering
+// index (xiaoshoujilu_goods_sold) than to find the range's sales by their days and sort
+// them: the day is compared as an expression, which no engine reads through its date index.
+const QString StatisticsSql::goodsSoldOverLongRange = QStringLiteral(
+    "select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
+    "where coalesce(xshijian, xshijian) between ? and ? group by xNo order by xNo");
 const QString StatisticsSql::stockByCategory =
     QStringLiteral("select hLeibie, total(jiecun) from Huopin group by hLeibie");
 
@@ -111,7 +118,9 @@ PurchaseFigures PurchasesBetween(const Database& db, DateRange range)
 std::vector<GoodsFigures> GoodsSoldBetween(const Database& db, DateRange range)
 {
     std::vector<GoodsFigures> goods;
-    db.forEachRow(StatisticsSql::goodsSoldBetween, rangeParams(range), [](const QStringList&) {},
+    const bool longRange = range.from.daysTo(range.to) + 1 >= StatisticsSql::longRangeDays;
+    db.forEachRow(longRange ? StatisticsSql::goodsSoldOverLongRange : StatisticsSql::goodsSoldBetween,
+                  rangeParams(range), [](const QStringList&) {},
                   [&goods](RowValues row) {
                       goods.push_back({row[0].toVariant().toString(), row[1].toVariant().toString(),
                                        row[2].toVariant().toDouble(), row[3].toVariant().toDouble()});

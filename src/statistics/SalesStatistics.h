@@ -91,5 +91,8 @@ extern const QString salesByDay;
 extern const QString salesBetween;
 extern const QString purchasesBetween;
 extern const QString goodsSoldBetween;
+extern const QString goodsSoldOverLongRange;
+// From this many days on the goods sold are read in the long range's way.
+constexpr qint64 longRangeDays = 92;
 extern const QString stockByCategory;
 } // namespace StatisticsSql

@@ -21,6 +21,8 @@ class tst_server : public QObject {
 private slots:
     void statementText_data();
     void statementText();
+    void shortPatternsLeaveTheTrigramIndex_data();
+    void shortPatternsLeaveTheTrigramIndex();
     void valuesArriveTyped();
     void manyRowsStream();
     void stoppingEarlyLeavesLinkUsable();
@@ -59,9 +61,13 @@ void tst_server::statementText_data()
                                                   << "select '?', 'a like b', \"x?\" from t where a = $1";
     QTest::newRow("doubled quote inside text") << "select 'it''s ?' where a = ?" << "select 'it''s ?' where a = $1";
     QTest::newRow("like before order by") << "select a from t where a like '%' || ? || '%' order by a"
-                                          << "select a from t where a ::text ilike '%' || $1 || '%'  escape '' order by a";
-    QTest::newRow("like at the end") << "select ? like ?" << "select $1 ::text ilike $2 escape '' ";
-    QTest::newRow("like inside parentheses") << "select (a like b), c" << "select (a ::text ilike b escape '' ), c";
+                        << "select a from t where ((a)::text ilike ('%' || $1 || '%') escape '' and ('%' || $1 || '%') ~ '[^%_]{3}' or ((a)::text || '') ilike ('%' || $1 || '%') escape '' and not ('%' || $1 || '%') ~ '[^%_]{3}') order by a";
+    QTest::newRow("like at the end") << "select ? like ?"
+                        << "select (($1)::text ilike ($2) escape '' and ($2) ~ '[^%_]{3}' or (($1)::text || '') ilike ($2) escape '' and not ($2) ~ '[^%_]{3}') ";
+    QTest::newRow("like inside parentheses") << "select (a like b), c"
+                        << "select ( ((a)::text ilike (b) escape '' and (b) ~ '[^%_]{3}' or ((a)::text || '') ilike (b) escape '' and not (b) ~ '[^%_]{3}') ), c";
+    QTest::newRow("like of a call, after and") << "select * from t where x = ? and numtext(h) like ? order by x"
+                        << "select * from t where x = $1 and ((numtext(h))::text ilike ($2) escape '' and ($2) ~ '[^%_]{3}' or ((numtext(h))::text || '') ilike ($2) escape '' and not ($2) ~ '[^%_]{3}') order by x";
     QTest::newRow("like with its own escape") << "select a like b escape '!'" << "select a ::text ilike b escape '!'";
     QTest::newRow("mixed-case alias quoted") << "select ID as HID, hNo as 货品编号, x as y from t"
                                              << "select ID as \"HID\", hNo as 货品编号, x as y from t";
@@ -72,6 +78,41 @@ void tst_server::statementText()
     QFETCH(QString, sql);
     QFETCH(QString, server);
     QCOMPARE(ServerStatementText(sql), server);
+}
+
+void tst_server::shortPatternsLeaveTheTrigramIndex_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("one character") << "北" << false;
+    QTest::newRow("two characters") << "衬衫" << false;
+    QTest::newRow("three with a wildcard between") << "衬_1" << false;
+    QTest::newRow("three characters") << "衬衫1" << true;
+    QTest::newRow("a longer number") << "12345" << true;
+}
+
+// The goods search as the server plans it: the trigram index can serve it only where the
+// pattern lets the index narrow it down; the same rows either way.
+void tst_server::shortPatternsLeaveTheTrigramIndex()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, indexed);
+    TestShop shop;
+    shop.db().exec(QStringLiteral("insert into Huopin (hNo, hName, hPinpai) select 'G' || i, '衬衫' || i, "
+                                  "case when i % 5 = 0 then '北屿' else '溪禾' end from generate_series(1, 20000) as g(i)"));
+    shop.db().exec(QStringLiteral("analyze Huopin"));
+    // Whether the index can serve at all, whatever the table's size makes cheapest.
+    shop.db().exec(QStringLiteral("set enable_seqscan = off"));
+    const QString search = QStringLiteral("select ID from Huopin where hName like '%' || ? || '%'");
+    const ResultSet plan = shop.db().query(QStringLiteral("explain ") + search, {text});
+    QStringList lines;
+    for (int r = 0; r < plan.recordCount(); ++r)
+        lines << plan.value(r, 0).toString();
+    QVERIFY2(lines.join(u'\n').contains(QStringLiteral("trgm")) == indexed, qPrintable(lines.join(u'\n')));
+    const qint64 expected = shop.scalar(QStringLiteral("select count(*) from Huopin where strpos(hName::text, ?) > 0 "
+                                                       "or (? = '衬_1' and hName::text ~ '^衬.1')"),
+                                        {text, text}).toLongLong();
+    QCOMPARE(qint64(shop.db().query(search, {text}).recordCount()), expected);
 }
 
 void tst_server::valuesArriveTyped()

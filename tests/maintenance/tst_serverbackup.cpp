@@ -97,6 +97,7 @@ private slots:
     void initTestCase();
     void backupOpensOnASingleComputer();
     void restoreReplacesTheServersData();
+    void awkwardValuesSurviveBothWays();
     void restoreRefusesWhatIsNoBackup_data();
     void restoreRefusesWhatIsNoBackup();
     void failedRestoreLeavesTheServersData();
@@ -142,9 +143,13 @@ void tst_serverbackup::restoreReplacesTheServersData()
     SingleComputerShop single;
     m.d.shop.ctx.settings.backupKey = single.key(); // a shop moved from that computer
     const QStringList before = contents(m.db());
+    const QString indexes = QStringLiteral("select string_agg(indexdef, ' ' order by indexname) from pg_indexes "
+                                           "where schemaname = current_schema()");
+    const QString indexesBefore = m.d.shop.scalar(indexes).toString();
     m.restore(single.dataFile());
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
     QCOMPARE(contents(m.db()), contents(single.open()));
+    QCOMPARE(m.d.shop.scalar(indexes).toString(), indexesBefore); // those set aside for the copy made again
     QCOMPARE(OperatorNames(m.db()), (QStringList{"boss", "xiaoli"}));
     // The server's previous data, kept as a backup, brings it back the same way.
     QCOMPARE(contents(OpenDataFile(m.kept(), single.key())), before);
@@ -154,6 +159,43 @@ void tst_serverbackup::restoreReplacesTheServersData()
     // New rows take keys after the restored ones.
     const qint64 highest = m.d.shop.scalar("select max(ID) from Huopin").toLongLong();
     QVERIFY(m.d.shop.addGoods("NEW001", 1, 1) > highest);
+}
+
+namespace {
+
+// The goods rows with awkward values, exactly as the engine gives them (numbers to the bit).
+QList<QVariantList> awkwardRows(const Database& db)
+{
+    QList<QVariantList> rows;
+    const ResultSet rs = db.query(QStringLiteral("select hNo, hBak, hName, hNum, jiecun from Huopin where hNo like 'W%' order by hNo"));
+    for (int r = 0; r < rs.recordCount(); ++r)
+        rows << QVariantList{rs.value(r, 0), rs.value(r, 1), rs.value(r, 2), rs.value(r, 3), rs.value(r, 4)};
+    return rows;
+}
+
+} // namespace
+
+// The rows travel in the server's bulk form, where tabs, line ends and backslashes mean
+// something and a null is written \N: each arrives as it was, both ways.
+void tst_serverbackup::awkwardValuesSurviveBothWays()
+{
+    ServerMaintenance m;
+    const QStringList texts = {"tab\there", "two\nlines", "cr\rhere", "back\\slash", "\\N", "", "衫\\t字\\", QString(5000, u'长')};
+    const QList<double> numbers = {1.0 / 3, 1e-300, 1e300, -2.5, 0.1 + 0.2, 123456789.123456789};
+    for (int i = 0; i < texts.size(); ++i)
+        m.db().exec(QStringLiteral("insert into Huopin (hNo, hBak, hName, hNum, jiecun) values (?, ?, ?, ?, ?)"),
+                    {QStringLiteral("W%1").arg(i), texts[i], i % 3 ? QVariant(texts[i]) : QVariant(),
+                     numbers[i % numbers.size()], i % 4 ? QVariant(numbers[(i + 1) % numbers.size()]) : QVariant()});
+    const QList<QVariantList> before = awkwardRows(m.db());
+    QCOMPARE(before.size(), texts.size());
+    const QString backup = m.path("awkward.baf");
+    m.backUp(backup);
+    QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
+    QCOMPARE(awkwardRows(OpenDataFile(backup, m.d.shop.ctx.settings.backupKey)), before);
+    m.db().exec(QStringLiteral("delete from Huopin where hNo like 'W%'"));
+    m.restore(backup);
+    QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
+    QCOMPARE(awkwardRows(m.db()), before);
 }
 
 void tst_serverbackup::restoreRefusesWhatIsNoBackup_data()

@@ -20,6 +20,9 @@ private slots:
     void previousRange_data();
     void previousRange();
     void bestGoods();
+    void longRangesReadTheSameGoods_data();
+    void longRangesReadTheSameGoods();
+    void olderShopGetsTheStatisticsIndexes();
     void stockByCategory();
     void todaysPurchases();
     void aggregatesReadThroughTheDateIndex_data();
@@ -190,6 +193,60 @@ void tst_salesstatistics::bestGoods()
     QVERIFY(GoodsSoldBetween(shop_->db(), {d(2026, 3, 1), d(2026, 3, 31)}).empty());
 }
 
+void tst_salesstatistics::longRangesReadTheSameGoods_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("starting on a sale's day") << d(2025, 11, 30) << d(2026, 3, 1);
+    QTest::newRow("ending on a sale's day") << d(2025, 9, 1) << d(2025, 12, 31);
+    QTest::newRow("years around every sale") << d(2020, 1, 1) << d(2030, 12, 31);
+}
+
+// Over a long range the goods sold come from another statement (goods-number order, the day
+// as an expression): the same goods and figures as the range's sales give.
+void tst_salesstatistics::longRangesReadTheSameGoods()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QVERIFY(from.daysTo(to) + 1 >= StatisticsSql::longRangeDays);
+    const auto read = [&](const QString& sql) {
+        QStringList rows;
+        shop_->db().forEachRow(sql, {from, to}, [](const QStringList&) {}, [&](RowValues r) {
+            QStringList row;
+            for (const RowValue& v : r)
+                row << v.toVariant().toString();
+            rows << row.join(u'|');
+            return true;
+        });
+        return rows;
+    };
+    const QStringList expected = read(StatisticsSql::goodsSoldBetween);
+    QCOMPARE(read(StatisticsSql::goodsSoldOverLongRange), expected);
+    QStringList gathered;
+    for (const GoodsFigures& g : GoodsSoldBetween(shop_->db(), {from, to}))
+        gathered << QStringLiteral("%1|%2|%3|%4").arg(g.no, g.name).arg(g.profit).arg(g.pieces);
+    QCOMPARE(gathered.size(), expected.size());
+}
+
+// A shop of the version before them gets both indexes at its next opening, once.
+void tst_salesstatistics::olderShopGetsTheStatisticsIndexes()
+{
+    Database& db = shop_->db();
+    const QString count = TestShop::onServer()
+        ? QStringLiteral("select count(*) from pg_indexes where indexname in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')")
+        : QStringLiteral("select count(*) from sqlite_master where name in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')");
+    QCOMPARE(shop_->scalar(count).toInt(), 2);
+    db.exec(QStringLiteral("drop index xiaoshoujilu_goods_sold"));
+    db.exec(QStringLiteral("drop index xiaoshoujilu_day_figures"));
+    const int before = StatisticsIndexesSince - 1;
+    db.exec(TestShop::onServer() ? QStringLiteral("update kestrova_schema set version = %1").arg(before)
+                                 : QStringLiteral("PRAGMA user_version = %1").arg(before));
+    shop_->ctx.reopenDatabase();
+    QCOMPARE(shop_->scalar(count).toInt(), 2);
+    QCOMPARE(shop_->scalar(TestShop::onServer() ? QStringLiteral("select version from kestrova_schema")
+                                                : QStringLiteral("PRAGMA user_version")).toInt(), SchemaVersion);
+}
+
 void tst_salesstatistics::stockByCategory()
 {
     TestShop shop;
@@ -227,10 +284,12 @@ void tst_salesstatistics::aggregatesReadThroughTheDateIndex_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("index");
-    QTest::newRow("by day") << StatisticsSql::salesByDay << "xiaoshoujilu_xshijian";
-    QTest::newRow("range totals") << StatisticsSql::salesBetween << "xiaoshoujilu_xshijian";
-    QTest::newRow("goods sold") << StatisticsSql::goodsSoldBetween << "xiaoshoujilu_xshijian";
-    QTest::newRow("purchases") << StatisticsSql::purchasesBetween << "jinhuojilu_jshijian";
+    QTest::newRow("by day") << StatisticsSql::salesByDay << "COVERING INDEX xiaoshoujilu_day_figures";
+    QTest::newRow("range totals") << StatisticsSql::salesBetween << "COVERING INDEX xiaoshoujilu_day_figures";
+    QTest::newRow("goods sold") << StatisticsSql::goodsSoldBetween << "INDEX xiaoshoujilu_xshijian";
+    QTest::newRow("goods sold over a long range") << StatisticsSql::goodsSoldOverLongRange
+                                                  << "COVERING INDEX xiaoshoujilu_goods_sold";
+    QTest::newRow("purchases") << StatisticsSql::purchasesBetween << "INDEX jinhuojilu_jshijian";
 }
 
 void tst_salesstatistics::aggregatesReadThroughTheDateIndex()
@@ -243,7 +302,9 @@ void tst_salesstatistics::aggregatesReadThroughTheDateIndex()
     QStringList steps;
     for (int r = 0; r < plan.recordCount(); ++r)
         steps << plan.value(r, 3).toString();
-    QVERIFY2(steps.join(u'\n').contains(QStringLiteral("USING INDEX ") + index), qPrintable(steps.join(u'\n')));
+    QVERIFY2(steps.join(u'\n').contains(QStringLiteral("USING ") + index), qPrintable(steps.join(u'\n')));
+    QVERIFY2(!steps.join(u'\n').contains(QStringLiteral("TEMP B-TREE")) || sql == StatisticsSql::goodsSoldBetween,
+             qPrintable(steps.join(u'\n'))); // nothing sorted but a short range's goods
 }
 
 QTEST_GUILESS_MAIN(tst_salesstatistics)

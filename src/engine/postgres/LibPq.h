@@ -22,7 +22,9 @@
     X(PQfinish) \
     X(PQfname) \
     X(PQfreeCancel) \
+    X(PQfreemem) \
     X(PQftype) \
+    X(PQgetCopyData) \
     X(PQgetCancel) \
     X(PQgetResult) \
     X(PQgetisnull) \
@@ -30,6 +32,8 @@
     X(PQgetvalue) \
     X(PQnfields) \
     X(PQprepare) \
+    X(PQputCopyData) \
+    X(PQputCopyEnd) \
     X(PQreset) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
@@ -62,7 +66,9 @@ const LibPq& Pq();
 #define PQfinish Pq().PQfinish
 #define PQfname Pq().PQfname
 #define PQfreeCancel Pq().PQfreeCancel
+#define PQfreemem Pq().PQfreemem
 #define PQftype Pq().PQftype
+#define PQgetCopyData Pq().PQgetCopyData
 #define PQgetCancel Pq().PQgetCancel
 #define PQgetResult Pq().PQgetResult
 #define PQgetisnull Pq().PQgetisnull
@@ -70,6 +76,8 @@ const LibPq& Pq();
 #define PQgetvalue Pq().PQgetvalue
 #define PQnfields Pq().PQnfields
 #define PQprepare Pq().PQprepare
+#define PQputCopyData Pq().PQputCopyData
+#define PQputCopyEnd Pq().PQputCopyEnd
 #define PQreset Pq().PQreset
 #define PQresultErrorField Pq().PQresultErrorField
 #define PQresultErrorMessage Pq().PQresultErrorMessage

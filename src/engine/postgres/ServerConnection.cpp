@@ -9,10 +9,14 @@
 
 #include <QDate>
 #include <QHash>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,15 +78,10 @@ Field fieldsOf(const PGresult* r)
     return f;
 }
 
-// Hands one cell to sink in its own type, as the data file's reader does.
-template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink& sink)
+// Hands one cell, in the server's text form, to sink in its own type, as the data file's
+// reader does.
+template <class Sink> void readCellText(const char* text, int bytes, Kind kind, Sink& sink)
 {
-    if (PQgetisnull(r, 0, col)) {
-        sink.null();
-        return;
-    }
-    const char* text = PQgetvalue(r, 0, col);
-    const int bytes = PQgetlength(r, 0, col);
     switch (kind) {
     case Kind::Integer: {
         qint64 v = 0;
@@ -107,6 +106,79 @@ template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink&
     }
     sink.text(text, bytes);
 }
+
+template <class Sink> void readCell(const PGresult* r, int col, Kind kind, Sink& sink)
+{
+    if (PQgetisnull(r, 0, col))
+        return sink.null();
+    readCellText(PQgetvalue(r, 0, col), PQgetlength(r, 0, col), kind, sink);
+}
+
+// COPY's text form: a backslash starts an escape; \N alone is null.
+void unescapeCopyField(const char* from, const char* to, std::string& out)
+{
+    out.clear();
+    for (const char* p = from; p < to; ++p) {
+        if (*p != '\\' || p + 1 == to) {
+            out.push_back(*p);
+            continue;
+        }
+        const char c = *++p;
+        switch (c) {
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'v': out.push_back('\v'); break;
+        case 'x': {
+            int v = 0, n = 0;
+            while (n < 2 && p + 1 < to && std::isxdigit(static_cast<unsigned char>(p[1]))) {
+                const char h = *++p;
+                v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                ++n;
+            }
+            out.push_back(char(v));
+            break;
+        }
+        default:
+            if (c >= '0' && c <= '7') {
+                int v = c - '0';
+                for (int n = 1; n < 3 && p + 1 < to && p[1] >= '0' && p[1] <= '7'; ++n)
+                    v = v * 8 + (*++p - '0');
+                out.push_back(char(v));
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+}
+
+// One line of COPY's text form into row's values, each of its column's kind.
+void readCopyLine(const char* line, int bytes, const std::vector<Kind>& kinds, std::vector<std::string>& texts,
+                  std::vector<RowValue>& row)
+{
+    const char* end = line + bytes;
+    if (end > line && end[-1] == '\n')
+        --end;
+    const char* p = line;
+    for (size_t c = 0; c < kinds.size(); ++c) {
+        const char* fieldEnd = static_cast<const char*>(std::memchr(p, '\t', size_t(end - p)));
+        if (!fieldEnd)
+            fieldEnd = end;
+        RowValueSink sink{&row[c]};
+        if (fieldEnd - p == 2 && p[0] == '\\' && p[1] == 'N') {
+            sink.null();
+        } else if (std::memchr(p, '\\', size_t(fieldEnd - p))) {
+            unescapeCopyField(p, fieldEnd, texts[c]);
+            readCellText(texts[c].data(), int(texts[c].size()), kinds[c], sink);
+        } else {
+            readCellText(p, int(fieldEnd - p), kinds[c], sink);
+        }
+        p = fieldEnd < end ? fieldEnd + 1 : end;
+    }
+}
+
 
 [[noreturn]] void refuseNul()
 {
@@ -608,6 +680,28 @@ void ServerConnection::clearTables(const QStringList& tables)
     exec(QStringLiteral("truncate %1").arg(tables.join(u',')), {});
 }
 
+// Each entry of a goods number (citext) compares without letter case: kept up row by row
+// for a million sales such indexes make a replacement three times as long; built once over
+// the rows in place they take seconds. Those a constraint needs stay.
+QStringList ServerConnection::setIndexesAside(const QStringList& tables)
+{
+    QStringList tableNames;
+    for (const QString& t : tables)
+        tableNames << t.toLower();
+    const ResultSet rs = query(
+        QStringLiteral("select indexname, indexdef from pg_indexes i where schemaname = current_schema() "
+                       "and tablename = any(?::text[]) and not exists (select 1 from pg_constraint c "
+                       "where c.conindid = format('%I.%I', i.schemaname, i.indexname)::regclass)"),
+        {u'{' + tableNames.join(u',') + u'}'});
+    exec(QStringLiteral("set local maintenance_work_mem = '256MB'"), {}); // each made again in one sort
+    QStringList remake;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        exec(QStringLiteral("drop index \"%1\"").arg(rs.value(r, 0).toString()), {});
+        remake << rs.value(r, 1).toString();
+    }
+    return remake;
+}
+
 bool ServerConnection::holdsTable(const QString& table)
 {
     return query(QStringLiteral("select to_regclass(?) is not null"), {table.toLower()}).value(0, 0).toBool();
@@ -680,4 +774,185 @@ ResultSet ServerConnection::readPrepared(const QByteArray& statement, const Para
     ResultSet result = receiveResult();
     PQclear(PQexec(conn_, ("DEALLOCATE " + statement).constData()));
     return result;
+}
+
+namespace {
+
+void cancelStatement(PGconn* conn)
+{
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+        char why[256];
+        PQcancel(cancel, why, sizeof why);
+        PQfreeCancel(cancel);
+    }
+}
+
+// The results after a COPY ends: its first failure, if any.
+Result copyOutcome(PGconn* conn)
+{
+    Result failure;
+    while (PGresult* raw = PQgetResult(conn)) {
+        Result r(raw);
+        if (PQresultStatus(raw) != PGRES_COMMAND_OK && !failure)
+            failure = std::move(r);
+    }
+    return failure;
+}
+
+// One value in COPY's text form.
+void appendCopyValue(QByteArray& out, const RowValue& v)
+{
+    char number[40];
+    switch (v.type) {
+    case RowValue::Type::Null:
+        out += "\\N";
+        return;
+    case RowValue::Type::Integer:
+        out.append(number, std::to_chars(number, number + sizeof number, v.integer).ptr - number);
+        return;
+    case RowValue::Type::Real:
+        if (std::isnan(v.real))
+            out += "NaN";
+        else if (std::isinf(v.real))
+            out += v.real > 0 ? "Infinity" : "-Infinity";
+        else
+            out.append(number, std::to_chars(number, number + sizeof number, v.real).ptr - number);
+        return;
+    case RowValue::Type::Boolean:
+        out += v.integer ? 't' : 'f';
+        return;
+    case RowValue::Type::Date: {
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(v.integer).getDate(&y, &m, &d);
+        out.append(number, std::snprintf(number, sizeof number, "%04d-%02d-%02d", y, m, d));
+        return;
+    }
+    case RowValue::Type::Text:
+    case RowValue::Type::Blob:
+        break;
+    }
+    if (std::memchr(v.bytes.data(), '\0', size_t(v.bytes.size())))
+        refuseNul();
+    for (const char c : v.bytes) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+} // namespace
+
+void ServerConnection::readAll(const QString& sql, const std::function<void(RowValues)>& row)
+{
+    ready(sql);
+    const QByteArray text = ServerStatementText(sql).toUtf8();
+    std::vector<Kind> kinds; // COPY's rows say nothing of their types: the statement's description does
+    {
+        const Result described(PQexec(conn_, "select * from (" + text + ") as described limit 0"));
+        noteOutcome();
+        if (!described || PQresultStatus(described.get()) != PGRES_TUPLES_OK)
+            fail(sqlStateOf(described.get()), errorText(described.get(), conn_));
+        kinds = fieldsOf(described.get()).kinds;
+    }
+    const Result started(PQexec(conn_, "COPY (" + text + ") TO STDOUT"));
+    if (!started || PQresultStatus(started.get()) != PGRES_COPY_OUT) {
+        noteOutcome();
+        fail(sqlStateOf(started.get()), errorText(started.get(), conn_));
+    }
+    std::vector<std::string> texts(kinds.size());
+    std::vector<RowValue> values(kinds.size());
+    std::exception_ptr thrown;
+    for (;;) {
+        char* line = nullptr;
+        const int bytes = PQgetCopyData(conn_, &line, 0);
+        if (bytes < 0)
+            break; // the end, or a failure the outcome says
+        if (!thrown) {
+            try {
+                readCopyLine(line, bytes, kinds, texts, values);
+                row(values);
+            } catch (...) {
+                thrown = std::current_exception();
+                cancelStatement(conn_); // the rest is not wanted
+            }
+        }
+        PQfreemem(line);
+    }
+    const Result failure = copyOutcome(conn_);
+    noteOutcome();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (failure || PQstatus(conn_) != CONNECTION_OK)
+        fail(sqlStateOf(failure.get()), errorText(failure.get(), conn_));
+}
+
+// Rows go to the server in COPY's text form, some hundred kilobytes a message.
+class CopyIn : public RowWriter {
+public:
+    explicit CopyIn(ServerConnection& connection) : c_(connection) { buffer_.reserve(sendAt + 4096); }
+    ~CopyIn() override
+    {
+        if (open_) { // a failure on the way: the server drops what it took
+            PQputCopyEnd(c_.conn_, "abandoned");
+            copyOutcome(c_.conn_);
+            c_.noteOutcome();
+        }
+    }
+    CopyIn(const CopyIn&) = delete;
+    CopyIn& operator=(const CopyIn&) = delete;
+
+    void add(RowValues row) override
+    {
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                buffer_ += '\t';
+            appendCopyValue(buffer_, row[i]);
+        }
+        buffer_ += '\n';
+        if (buffer_.size() >= sendAt)
+            send();
+    }
+    void finish() override
+    {
+        send();
+        open_ = false;
+        const bool ended = PQputCopyEnd(c_.conn_, nullptr) == 1;
+        const Result failure = copyOutcome(c_.conn_);
+        c_.noteOutcome();
+        if (!ended || failure || PQstatus(c_.conn_) != CONNECTION_OK)
+            c_.fail(sqlStateOf(failure.get()), errorText(failure.get(), c_.conn_));
+    }
+
+private:
+    static constexpr qsizetype sendAt = 256 * 1024;
+    void send()
+    {
+        if (!buffer_.isEmpty() && PQputCopyData(c_.conn_, buffer_.constData(), int(buffer_.size())) != 1) {
+            open_ = false;
+            copyOutcome(c_.conn_);
+            c_.noteOutcome();
+            c_.fail({}, errorText(nullptr, c_.conn_));
+        }
+        buffer_.clear();
+    }
+
+    ServerConnection& c_;
+    QByteArray buffer_;
+    bool open_ = true;
+};
+
+std::unique_ptr<RowWriter> ServerConnection::writeRows(const QString& table, const QStringList& columns)
+{
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(u','));
+    ready(sql);
+    const Result started(PQexec(conn_, sql.toUtf8().constData()));
+    if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
+        noteOutcome();
+        fail(sqlStateOf(started.get()), errorText(started.get(), conn_));
+    }
+    return std::make_unique<CopyIn>(*this);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <random>
@@ -109,6 +110,16 @@ public:
             check(bindOne(i + 1, params[i]));
     }
 
+    // Binds one value as a row read by forEachRow holds it; its bytes must stand until step().
+    void bindValue(int index, const RowValue& v) { check(bindRowValue(index, v)); }
+    int parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+    // Ready to be bound and stepped again.
+    void reset()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
     // True while a row is ready.
     bool step()
     {
@@ -136,6 +147,7 @@ public:
 
 private:
     int bindOne(int index, const QVariant& v);
+    int bindRowValue(int index, const RowValue& v);
     int bindText(int index, const QString& text);
     void check(int rc) const
     {
@@ -181,6 +193,31 @@ int Statement::bindOne(int index, const QVariant& v)
     default:
         return bindText(index, v.toString());
     }
+}
+
+int Statement::bindRowValue(int index, const RowValue& v)
+{
+    switch (v.type) {
+    case RowValue::Type::Null:
+        return sqlite3_bind_null(stmt_, index);
+    case RowValue::Type::Integer:
+    case RowValue::Type::Boolean:
+        return sqlite3_bind_int64(stmt_, index, v.integer);
+    case RowValue::Type::Real:
+        return sqlite3_bind_double(stmt_, index, v.real);
+    case RowValue::Type::Date: {
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(v.integer).getDate(&y, &m, &d);
+        char day[16];
+        const int bytes = std::snprintf(day, sizeof day, "%04d-%02d-%02d", y, m, d);
+        return sqlite3_bind_text(stmt_, index, day, bytes, SQLITE_TRANSIENT);
+    }
+    case RowValue::Type::Text:
+        return sqlite3_bind_text(stmt_, index, v.bytes.data(), int(v.bytes.size()), SQLITE_STATIC);
+    case RowValue::Type::Blob:
+        return sqlite3_bind_blob(stmt_, index, v.bytes.data(), int(v.bytes.size()), SQLITE_STATIC);
+    }
+    return sqlite3_bind_null(stmt_, index);
 }
 
 int Statement::bindText(int index, const QString& text)
@@ -444,6 +481,46 @@ void DataFile::forEachRow(const QString& sql, const Params& params,
     }
 }
 
+namespace {
+
+// One insert, prepared once and stepped again for every row.
+class PreparedInsert : public RowWriter {
+public:
+    PreparedInsert(sqlite3* db, const QString& table, const QStringList& columns)
+        : st_(db, QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(table, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u',')))
+    {
+    }
+    void add(RowValues row) override
+    {
+        if (int(row.size()) != st_.parameterCount())
+            throw ProgrammingError(QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(st_.parameterCount()));
+        for (size_t i = 0; i < row.size(); ++i)
+            st_.bindValue(int(i) + 1, row[i]);
+        st_.step();
+        st_.reset();
+    }
+    void finish() override {}
+
+private:
+    Statement st_;
+};
+
+} // namespace
+
+void DataFile::readAll(const QString& sql, const std::function<void(RowValues)>& row)
+{
+    forEachRow(sql, {}, [](const QStringList&) {}, [&](RowValues r) {
+        row(r);
+        return true;
+    });
+}
+
+std::unique_ptr<RowWriter> DataFile::writeRows(const QString& table, const QStringList& columns)
+{
+    return std::make_unique<PreparedInsert>(db_, table, columns);
+}
+
 int DataFile::exec(const QString& sql, const Params& params)
 {
     Statement st(db_, sql);
@@ -509,6 +586,12 @@ void DataFile::clearTables(const QStringList& tables)
 {
     for (const QString& table : tables)
         exec(QStringLiteral("DELETE FROM %1").arg(table), {});
+}
+
+// The engine keeps its indexes up cheaply enough in a bulk insert into a file.
+QStringList DataFile::setIndexesAside(const QStringList&)
+{
+    return {};
 }
 
 bool DataFile::holdsTable(const QString& table)

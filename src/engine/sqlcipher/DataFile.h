@@ -34,6 +34,8 @@ public:
     void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
                     const std::function<bool(RowValues)>& row) override;
     int exec(const QString& sql, const Params& params) override;
+    void readAll(const QString& sql, const std::function<void(RowValues)>& row) override;
+    std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns) override;
     qint64 lastInsertId() override;
     bool inTransaction() const override;
 
@@ -43,6 +45,7 @@ public:
     int mostParameters() const override;
     void resetIdentity(const QString& table, const QString& key) override;
     void clearTables(const QStringList& tables) override;
+    QStringList setIndexesAside(const QStringList& tables) override;
     bool holdsTable(const QString& table) override;
     int schemaVersion() override;
     void setSchemaVersion(int version) override;

@@ -1,0 +1,177 @@
+// bench_statsindex: the sales statistics over three years and over a month on the shared
+// benchmark shop (bench/BenchSupport: 50,000 goods, a thousand sales a day from 2024-01-01),
+// on a data file and on the server, each with the statistics' covering indexes and on a copy
+// of the same data without them, rounds alternated; then what the indexes cost a sale
+// booking on either engine, and the sizes.
+//
+//   scripts/test-server.sh start /tmp/kestrova-bench durable
+//   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_statsindex [sales] [rounds]
+#include "BenchServer.h"
+#include "BenchSupport.h"
+#include "Database.h"
+#include "DbError.h"
+#include "Installation.h"
+#include "SaleBooking.h"
+#include "SalesStatistics.h"
+#include "Schema.h"
+#include "ShopCopy.h"
+#include "Transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString key = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QStringList statisticsIndexes = {QStringLiteral("xiaoshoujilu_goods_sold"), QStringLiteral("xiaoshoujilu_day_figures")};
+
+void onPostgres(const QString& sql)
+{
+    Database db = Database::connect(BenchServerAddress(QStringLiteral("postgres")), BenchServerPassword());
+    db.exec(sql);
+}
+
+void dropStatisticsIndexes(Database& db)
+{
+    for (const QString& index : statisticsIndexes)
+        db.exec(QStringLiteral("drop index %1").arg(index));
+}
+
+// A server database holding the file's rows.
+void serverCopy(const QString& name, const Database& file)
+{
+    onPostgres(QStringLiteral("create database %1").arg(name));
+    QTemporaryDir dir;
+    CreateServerInstallation(dir.path(), BenchServerAddress(name), BenchServerPassword(), QStringLiteral("admin"),
+                             QStringLiteral("pw"), false);
+    Database db = OpenServer(BenchServerAddress(name), BenchServerPassword());
+    Transaction tx(db);
+    ReplaceShopRows(db, file);
+    tx.commit();
+    db.exec(QStringLiteral("vacuum analyze"));
+}
+
+struct Side {
+    const char* name;
+    Database* db;
+    Samples years, yearsByDay, month, booking;
+};
+
+void printSides(const char* engine, const Side& with, const Side& without)
+{
+    std::printf("%s\n", engine);
+    const auto row = [](const char* what, const Samples& a, const Samples& b, double scale, const char* unit) {
+        std::printf("  %-34s with %8.3f %s (%.3f – %.3f)   without %8.3f %s (%.3f – %.3f)   with/without %.2f\n", what,
+                    a.median() * scale, unit, a.low() * scale, a.high() * scale, b.median() * scale, unit,
+                    b.low() * scale, b.high() * scale, a.median() / b.median());
+    };
+    row("three years by month", with.years, without.years, 1, "s");
+    row("three years by day", with.yearsByDay, without.yearsByDay, 1, "s");
+    row("a month by day", with.month, without.month, 1, "s");
+    row("a sale's booking", with.booking, without.booking, 1000, "ms");
+}
+
+void measure(Side& s, int bookings, int round)
+{
+    const QDate today(2026, 9, 27);
+    const DateRange years{QDate(2024, 1, 1), QDate(2026, 12, 31)}, month{QDate(2026, 9, 1), QDate(2026, 9, 30)};
+    s.years.add(SecondsOf([&] { GatherStatistics(*s.db, years, Grouping::Month, today); }));
+    s.yearsByDay.add(SecondsOf([&] { GatherStatistics(*s.db, years, Grouping::Day, today); }));
+    s.month.add(SecondsOf([&] { GatherStatistics(*s.db, month, Grouping::Day, today); }));
+    const double booked = SecondsOf([&] {
+        for (int i = 0; i < bookings; ++i) {
+            const SaleEntry sale{today, BenchGoodsNumber((round * bookings + i) * 13 % 50000), QStringLiteral("衬衫"),
+                                 QStringLiteral("男装"), QStringLiteral("件"), QStringLiteral("10"), QStringLiteral("15"),
+                                 QStringLiteral("1")};
+            if (BookSale(*s.db, sale) != BookingOutcome::Booked)
+                throw DbError(QStringLiteral("a sale was not booked"));
+        }
+    });
+    s.booking.add(booked / bookings);
+}
+
+void run(const char* engine, Side with, Side without, int rounds, int bookings)
+{
+    measure(with, 1, 0); // once unmeasured each, so that both read from the cache
+    measure(without, 1, 0);
+    with = Side{with.name, with.db, Samples(), Samples(), Samples(), Samples()};
+    without = Side{without.name, without.db, Samples(), Samples(), Samples(), Samples()};
+    for (int r = 1; r <= rounds; ++r) {
+        if (r % 2) {
+            measure(with, bookings, r);
+            measure(without, bookings, r);
+        } else {
+            measure(without, bookings, r);
+            measure(with, bookings, r);
+        }
+    }
+    printSides(engine, with, without);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int sales = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int bookings = 200;
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("with.dll")), b = dir.filePath(QStringLiteral("without.dll"));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString serverWith = QStringLiteral("kestrova_stats_with_") + pid, serverWithout = QStringLiteral("kestrova_stats_without_") + pid;
+    try {
+        {
+            Database made = Database::create(a, key);
+            CreateSchema(made);
+            FillBenchGoods(made, 50000, 1000000);
+            FillBenchSales(made, sales);
+        }
+        if (!QFile::copy(a, b))
+            throw DbError(QStringLiteral("no copy"));
+        {
+            Database copy = OpenDataFile(b, key);
+            dropStatisticsIndexes(copy);
+            copy.exec(QStringLiteral("VACUUM"));
+        }
+        std::printf("%d sales, %d rounds alternated, median (lowest – highest)\n", sales, rounds);
+        std::printf("data file: %.1f MB with the indexes, %.1f MB without\n", QFileInfo(a).size() / 1e6, QFileInfo(b).size() / 1e6);
+        {
+            Database with = OpenDataFile(a, key), without = OpenDataFile(b, key);
+            run("data file", Side{"with", &with, Samples(), Samples(), Samples(), Samples()},
+                Side{"without", &without, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
+        }
+        if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_SERVER")) {
+            {
+                const Database file = OpenDataFile(a, key);
+                serverCopy(serverWith, file);
+                serverCopy(serverWithout, file);
+            }
+            Database with = OpenServer(BenchServerAddress(serverWith), BenchServerPassword());
+            Database without = OpenServer(BenchServerAddress(serverWithout), BenchServerPassword());
+            dropStatisticsIndexes(without);
+            std::printf("server: the two indexes %.1f MB\n",
+                        with.query(QStringLiteral("select (pg_relation_size('xiaoshoujilu_goods_sold') + "
+                                                  "pg_relation_size('xiaoshoujilu_day_figures')) / 1e6")).value(0, 0).toDouble());
+            run("server", Side{"with", &with, Samples(), Samples(), Samples(), Samples()},
+                Side{"without", &without, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
+        }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+    }
+    if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_SERVER")) {
+        for (const QString& name : {serverWith, serverWithout}) {
+            try {
+                onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+            } catch (const DbError&) {
+            }
+        }
+    }
+    return 0;
+}
