@@ -1,6 +1,8 @@
 #include "Openers.h"
 
 #include "AppContext.h"
+#include "AutoBackups.h"
+#include "frmzidongbeifen.h"
 #include "frmcanshu.h"
 #include "frmbeifen.h"
 #include "frmchahuo.h"
@@ -21,7 +23,21 @@
 #include "frmbiaoqian.h"
 #include "frmdianpu.h"
 
-WindowOpeners ShopWindows(AppContext& ctx)
+namespace {
+
+void openAutoBackup(AppContext& ctx, AutoBackups* autoBackups, QWidget* parent)
+{
+    if (autoBackups) {
+        OpenAutoBackup(ctx, *autoBackups, parent);
+        return;
+    }
+    AutoBackups own(ctx, {});
+    OpenAutoBackup(ctx, own, parent);
+}
+
+} // namespace
+
+WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
 {
     return {
         {MenuEntry::GoodsQuery, [&ctx](QWidget* parent) { OpenGoodsQuery(ctx, parent); }},
@@ -36,6 +52,7 @@ WindowOpeners ShopWindows(AppContext& ctx)
              OpenNewGoods(ctx, parent, [&ctx](QWidget* over) { OpenPurchaseReceipt(ctx, over); });
          }},
         {MenuEntry::Backup, [&ctx](QWidget* parent) { OpenBackup(ctx, parent); }},
+        {MenuEntry::AutoBackup, [&ctx, autoBackups](QWidget* parent) { openAutoBackup(ctx, autoBackups, parent); }},
         {MenuEntry::Sales, [&ctx](QWidget* parent) { OpenSalesCalculation(ctx, parent); }},
         {MenuEntry::StockView, [&ctx](QWidget* parent) { OpenStockView(ctx, parent); }},
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},

@@ -2,7 +2,9 @@
 
 #include "frmmain.h"
 
+class AutoBackups;
 struct AppContext;
 
-// The windows the main menu opens, by entry name.
-WindowOpeners ShopWindows(AppContext& ctx);
+// The windows the main menu opens, by entry name. The automatic backup window works with
+// the program's automatic backups; without them (a test) with its own for as long as it is open.
+WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups = nullptr);

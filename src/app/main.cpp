@@ -1,5 +1,6 @@
 // kestrova: the shop's bookkeeping program. Takes no arguments and reads no environment.
 #include "AppContext.h"
+#include "AutoBackups.h"
 #include "DataFileCopy.h"
 #include "DesktopIdentity.h"
 #include "FirstStart.h"
@@ -9,10 +10,12 @@
 #include "ShopFolder.h"
 #include "Startup.h"
 #include "Widgets.h"
+#include "frmbeifen.h"
 #include "frmlogin.h"
 #include "frmmain.h"
 
 #include <QApplication>
+#include <QDateTime>
 
 int main(int argc, char* argv[])
 {
@@ -43,10 +46,21 @@ int main(int argc, char* argv[])
     case StartupOutcome::SignedIn:
         break;
     }
-    RemoveStaleCopies(ctx.dataFilePath()); // whole copies of the data a killed restore left
-    frmmain window(ctx, ShopWindows(ctx));
+    RemoveStaleCopies(ctx.dataFilePath()); // whole copies of the data a killed restore or backup left
+    frmmain* shown = nullptr;
+    AutoBackups autoBackups(ctx, [&shown](const QString& note) {
+        if (shown)
+            shown->showNote(note);
+    });
+    frmmain window(ctx, ShopWindows(ctx, &autoBackups));
+    shown = &window;
     window.RefreshOperatorDisplay();
     CentreOnScreen(&window);
     window.show();
-    return app.exec();
+    RemindOfBackup(ctx, &window, QDateTime::currentDateTime());
+    autoBackups.startSchedule();
+    const int code = app.exec();
+    shown = nullptr;
+    autoBackups.atClose(nullptr);
+    return code;
 }

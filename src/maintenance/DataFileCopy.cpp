@@ -19,8 +19,10 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <cstdio>
 #include <io.h>
 #else
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,6 +92,43 @@ int lockFile(const QString& path, bool wait)
 }
 #endif
 
+// Renames from to to unless a file already has that name: false then, and nothing moved.
+bool renameNoReplace(const QString& from, const QString& to)
+{
+#ifdef _WIN32
+    // Windows' own rename never replaces.
+    if (::_wrename(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16())) == 0)
+        return true;
+    if (errno == EEXIST || errno == EACCES)
+        if (QFileInfo::exists(to))
+            return false;
+    fileFailure(QStringLiteral("无法写入文件"), to, systemReason());
+#else
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        fileFailure(QStringLiteral("无法写入文件"), to, systemReason());
+#endif
+    // A file system without that rename: a second name fails where one exists, and where
+    // there are no second names (FAT on a USB stick) the name is looked at just before.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (QFileInfo::exists(to))
+        return false;
+    if (::rename(f.constData(), t.constData()) != 0)
+        fileFailure(QStringLiteral("无法写入文件"), to, systemReason());
+    return true;
+#endif
+}
+
 // A temporary file of our naming beside path, marked in use while it lives, and removed
 // again unless it was moved into place.
 class Staging {
@@ -135,6 +174,31 @@ public:
     {
         renameTo(target);
         syncFolderOf(target);
+    }
+    // Moves the copy to its name as way asks; gives the name taken.
+    QString placeAs(const QString& target, const BackupWay& way)
+    {
+        if (!way.freshName) {
+            moveTo(target);
+            return target;
+        }
+        temp_.close();
+        const QString name = placeUnderFreshName(temp_.fileName(), target, way);
+        moved_ = true;
+        temp_.setAutoRemove(false);
+        return name;
+    }
+    static QString placeUnderFreshName(const QString& made, const QString& target, const BackupWay& way)
+    {
+        constexpr int tries = 100;
+        for (int i = 0; i < tries; ++i) {
+            const QString name = i == 0 ? target : way.freshName(i);
+            if (renameNoReplace(made, name)) {
+                syncFolderOf(name);
+                return name;
+            }
+        }
+        fileFailure(QStringLiteral("无法写入文件"), target, QStringLiteral("这个名字和之后的 %1 个名字都已有文件。").arg(tries - 1));
     }
 
 private:
@@ -208,6 +272,20 @@ void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, 
         if (tick)
             tick();
     }
+    errno = 0;
+    if (!temp.flush())
+        writeFailure(temp);
+}
+
+// Copies the data file db has open, as it lies on disk, into the staging file.
+void copyFromEngine(const Database& db, Staging& staging)
+{
+    QTemporaryFile& temp = staging.file();
+    db.dataFile().readFileBytes([&](const char* data, qint64 n) {
+        errno = 0;
+        if (temp.write(data, n) != n)
+            writeFailure(temp);
+    });
     errno = 0;
     if (!temp.flush())
         writeFailure(temp);
@@ -457,27 +535,58 @@ QString DataFileProblem(const QString& file, const QString& key, DataFileCheck c
     }
 }
 
-void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target)
+QString BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target,
+                       const BackupWay& way)
 {
     if (db.inTransaction())
         throw Refusal(QStringLiteral("数据正在写入, 没有备份。请稍后再试。"));
     if (sameFile(target, dataFile))
         throw Refusal(QStringLiteral("不能备份到数据文件本身, 请另选文件名。"));
+    const auto reached = [&](const char* step) {
+        if (way.reached)
+            way.reached(step);
+    };
     removeStaleCopies(folderOf(target));
     Staging staging(target);
     {
-        // Opened before the lock and closed after it: on POSIX systems closing any handle of
-        // a file drops every lock this process holds on it, the engine's own included.
+        // The moment is copied beside the data file, where it goes as fast as the disk the
+        // data is on; the other programs wait for that copy only, not for target's folder.
+        // Never put on disk: it lives for this backup alone, and a copy killed half-way is
+        // removed at the next start as any other.
+        Staging moment(dataFile);
+        {
+            // Read through the engine's own handle: this program's other connections may be
+            // booking meanwhile (the backup may run on a thread of its own), and closing any
+            // other handle of the file would drop their locks (POSIX).
+            const ReadTransaction oneMoment(db.dataFile()); // no other program commits during the copy
+            copyFromEngine(db, moment);
+        }
+        reached("copied beside the data file");
         QFile from;
-        openForReading(from, dataFile);
-        const ReadTransaction oneMoment(db.dataFile()); // no other program commits during the copy
-        copyInto(from, dataFile, staging, from.size());
+        openForReading(from, moment.fileName());
+        copyInto(from, moment.fileName(), staging, from.size());
     }
     putOnDisk(staging);
+    reached("copy on disk");
     const QString problem = DataFileProblem(staging.fileName(), key, DataFileCheck::Quick);
     if (!problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
-    staging.moveTo(target);
+    reached("copy checked");
+    const QString name = staging.placeAs(target, way);
+    reached("renamed");
+    return name;
+}
+
+QString PlaceBackup(const QString& made, const QString& target, const BackupWay& way)
+{
+    if (way.freshName)
+        return Staging::placeUnderFreshName(made, target, way);
+    std::error_code ec;
+    std::filesystem::rename(fsPath(made), fsPath(target), ec);
+    if (ec)
+        fileFailure(QStringLiteral("无法写入文件"), target, QString::fromLocal8Bit(ec.message()));
+    syncFolderOf(target);
+    return target;
 }
 
 StagingFolderHold::StagingFolderHold(const QString& folder)

@@ -16,12 +16,29 @@ class Database;
 // restore. It ends in .baf, so the restore dialog offers it to bring it back.
 QString KeptDataFilePath(const QString& dataFile);
 
+// What a caller may ask of a backup beyond its target.
+struct BackupWay {
+    // When set, the backup replaces no file: it takes the first of target, freshName(1),
+    // freshName(2), … that no file holds at the moment of the rename, so that two programs
+    // writing into one folder never take the same name.
+    std::function<QString(int)> freshName;
+    // Told the name of each step as the backup reaches it; a test stops a backup there.
+    std::function<void(const char*)> reached;
+};
+
 // Copies dataFile to target, while db (its open connection) holds no transaction. The copy
 // is taken under a read transaction of db, so another program on the same file commits
-// before or after it, never during it. The copy must open with key and pass quick_check
-// before it replaces target; until then target is left as it was. Refuses target being the
-// data file itself.
-void BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target);
+// before or after it, never during it; the lock lasts only for a copy beside the data file,
+// never for the write to target's folder (a USB stick, a network share), which comes after.
+// The copy must open with key and pass quick_check before it replaces target; until then
+// target is left as it was. Refuses target being the data file itself. Gives the name the
+// backup took: target, or with way.freshName the free name it found.
+QString BackUpDataFile(Database& db, const QString& dataFile, const QString& key, const QString& target,
+                       const BackupWay& way = {});
+
+// Gives a finished, checked file made (in a staging folder of ours beside target) its name
+// as way asks, and puts the rename on disk. Gives the name taken.
+QString PlaceBackup(const QString& made, const QString& target, const BackupWay& way = {});
 
 // Called now and then during a long copy or check, to keep a progress window drawn.
 using Tick = std::function<void()>;

@@ -30,15 +30,6 @@ void makeStage(QTemporaryDir& stage, const QString& path)
                             .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), stage.errorString()));
 }
 
-void renameInto(const QString& from, const QString& target)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(target.toStdU16String()), ec);
-    if (ec)
-        throw FileError(QStringLiteral("无法写入文件 %1\n%2")
-                            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
-}
-
 // A copy of source in stage, taken and checked as a restore on a single computer takes and
 // checks it; the chosen file itself is never opened by the engine. Empty problem when it passes.
 QString checkedCopy(const QString& source, const QString& key, const QTemporaryDir& stage, QString* problem,
@@ -68,7 +59,7 @@ QString BackupKey(const Settings& settings)
     return settings.backupKey;
 }
 
-void BackUpServer(Database& server, const QString& key, const QString& target)
+QString BackUpServer(Database& server, const QString& key, const QString& target, const BackupWay& way)
 {
     QTemporaryDir stage(StagingFolderBeside(target));
     makeStage(stage, target);
@@ -85,9 +76,16 @@ void BackUpServer(Database& server, const QString& key, const QString& target)
             CopyShopRows(server, file);
         });
     }
+    if (way.reached)
+        way.reached("copy on disk");
     if (const QString problem = DataFileProblem(made, key, DataFileCheck::Quick); !problem.isEmpty())
         throw DbError(QStringLiteral("备份副本检查未通过, 没有写入 %1。\n%2").arg(QDir::toNativeSeparators(target), problem));
-    renameInto(made, target);
+    if (way.reached)
+        way.reached("copy checked");
+    const QString name = PlaceBackup(made, target, way);
+    if (way.reached)
+        way.reached("renamed");
+    return name;
 }
 
 RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,

@@ -17,8 +17,9 @@ QString BackupKey(const Settings& settings);
 
 // Writes the server's data, read in one repeatable-read snapshot, into a new data file
 // keyed with key, checks it, and only then renames it to target; until then target is
-// left as it was. Throws DbError or FileError.
-void BackUpServer(Database& server, const QString& key, const QString& target);
+// left as it was; way as for a data file's backup. Gives the name the backup took.
+// Throws DbError or FileError.
+QString BackUpServer(Database& server, const QString& key, const QString& target, const BackupWay& way = {});
 
 // Checks a copy of source as a restore on a data file does; then writes the server's
 // current data to kept and replaces the server's data with source's in one transaction:

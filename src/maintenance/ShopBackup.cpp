@@ -4,14 +4,16 @@
 #include "ServerCopy.h"
 #include "Settings.h"
 
-void BackUpShop(Database& db, const Settings& settings, const QString& dataFile, const QString& target)
+QString BackUpShop(Database& db, const Settings& settings, const QString& dataFile, const QString& target,
+                   const BackupWay& way)
 {
     switch (db.storage()) {
     case Storage::DataFile:
-        return BackUpDataFile(db, dataFile, settings.databasePassword, target);
+        return BackUpDataFile(db, dataFile, settings.databasePassword, target, way);
     case Storage::Server:
-        return BackUpServer(db, BackupKey(settings), target);
+        return BackUpServer(db, BackupKey(settings), target, way);
     }
+    return {};
 }
 
 RestoreResult RestoreShop(Database& db, const Settings& settings, const QString& dataFile, const QString& source,

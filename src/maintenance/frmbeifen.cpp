@@ -1,10 +1,13 @@
 #include "frmbeifen.h"
 
 #include "AppContext.h"
+#include "AutoBackup.h"
 #include "DataFileCopy.h"
+#include "Guard.h"
 #include "ShopBackup.h"
 #include "Widgets.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,6 +23,20 @@ FileDialogSpec backupDialog(const AppContext& ctx)
     spec.folder = ctx.folder;
     spec.filter = QStringLiteral("备份文件(*.baf)");
     spec.confirmOverwrite = false;
+    return spec;
+}
+
+// The restore's dialog opens where the automatic backups are, once there are any, newest
+// first; the program's folder (with the kept data file) is a click away.
+FileDialogSpec restoreDialog(const AppContext& ctx)
+{
+    FileDialogSpec spec = backupDialog(ctx);
+    const QString autoFolder = AutoBackupSettings::load(ctx.settingsFilePath()).folderIn(ctx.folder);
+    if (!AutoBackupsNewestFirst(QDir(autoFolder).entryList(QDir::Files)).isEmpty()) {
+        spec.folder = autoFolder;
+        spec.newestFirst = true;
+        spec.places = QStringList{ctx.folder, autoFolder};
+    }
     return spec;
 }
 
@@ -64,13 +81,15 @@ void frmbeifen::backUp()
         && !Ask(*ctx_.dialogs, this,
                 QStringLiteral("已经存在文件%1，是否替换？").arg(QDir::toNativeSeparators(name)), WarningTitle))
         return;
+    const QDateTime now = QDateTime::currentDateTime();
     BackUpShop(ctx_.database(), ctx_.settings, ctx_.dataFilePath(), name);
+    RecordBackup(ctx_.settingsFilePath(), name, QFileInfo(name).size(), now, false);
     close();
 }
 
 void frmbeifen::restore()
 {
-    const QString name = ctx_.dialogs->openFileName(this, backupDialog(ctx_));
+    const QString name = ctx_.dialogs->openFileName(this, restoreDialog(ctx_));
     if (name.isEmpty()) {
         close();
         return;
@@ -103,4 +122,27 @@ void OpenBackup(AppContext& ctx, QWidget* parent)
 {
     frmbeifen window(ctx, parent);
     window.exec();
+}
+
+void RemindOfBackup(AppContext& ctx, QWidget* parent, const QDateTime& now)
+{
+    if (!ctx.session.isAdmin)
+        return;
+    const AutoBackupSettings a = AutoBackupSettings::load(ctx.settingsFilePath());
+    if (a.remindAfterDays <= 0)
+        return;
+    QString text;
+    if (!a.lastTime.isValid())
+        text = QStringLiteral("本店的数据还没有备份过。");
+    else if (a.lastTime > now.addDays(1)) // the clock was put back: how long ago is not known
+        text = QStringLiteral("最近一次备份记录的时间 (%1) 晚于现在, 电脑的时钟可能被调过。")
+                   .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    else if (a.lastTime.daysTo(now) > a.remindAfterDays)
+        text = QStringLiteral("最近一次备份是 %1 天以前 (%2) 做的。")
+                   .arg(a.lastTime.daysTo(now))
+                   .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    else
+        return;
+    if (Ask(*ctx.dialogs, parent, text + QStringLiteral("\n现在就做一次数据备份吗?")))
+        Guarded(*ctx.dialogs, parent, [&] { OpenBackup(ctx, parent); });
 }

@@ -3,6 +3,7 @@
 #include "DataFileCopy.h"
 #include "ShopDialog.h"
 
+class QDateTime;
 class QPushButton;
 struct AppContext;
 
@@ -28,3 +29,7 @@ private:
 
 // Opens a fresh data management window modally.
 void OpenBackup(AppContext& ctx, QWidget* parent);
+
+// At an administrator's sign-in: when this till's last backup (manual or automatic) is
+// older than its reminder's days, or there is none, says so once and offers 数据备份 at once.
+void RemindOfBackup(AppContext& ctx, QWidget* parent, const QDateTime& now);

@@ -8,6 +8,8 @@
 #include <QProgressDialog>
 #include <QHBoxLayout>
 #include <QPrintDialog>
+#include <QTreeView>
+#include <QUrl>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -109,6 +111,28 @@ private:
     QPointer<QProgressDialog> window_;
 };
 
+void offerPlaces(QFileDialog& dialog, const QStringList& places)
+{
+    if (places.isEmpty())
+        return;
+    QList<QUrl> urls = dialog.sidebarUrls();
+    for (const QString& place : places)
+        if (!urls.contains(QUrl::fromLocalFile(place)))
+            urls.prepend(QUrl::fromLocalFile(place));
+    dialog.setSidebarUrls(urls);
+}
+
+// Qt's own dialog (a desktop's may not be told how to sort) in its detail view, sorted by
+// the time each file was last written, newest at the top.
+void listNewestFirst(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    constexpr int modifiedColumn = 3;
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        view->sortByColumn(modifiedColumn, Qt::DescendingOrder);
+}
+
 } // namespace
 
 std::unique_ptr<Progress> Dialogs::progress(QWidget* parent, const ProgressSpec& spec)
@@ -141,7 +165,23 @@ QString QtDialogs::openFileName(QWidget* parent, const FileDialogSpec& spec)
     QFileDialog dialog(parent, spec.title, spec.folder, spec.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    offerPlaces(dialog, spec.places);
+    if (spec.newestFirst)
+        listNewestFirst(dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString QtDialogs::folderName(QWidget* parent, const FileDialogSpec& spec)
+{
+    QFileDialog dialog(parent, spec.title, spec.folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString Dialogs::folderName(QWidget*, const FileDialogSpec&)
+{
+    return {};
 }
 
 bool Dialogs::print(QWidget*, QPrinter&)

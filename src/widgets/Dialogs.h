@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,8 @@ struct FileDialogSpec {
     QString filter; // "描述 (*.ext)" pairs separated by ";;"
     QString defaultSuffix;
     bool confirmOverwrite = true; // the save dialog asks before an existing file is chosen
+    bool newestFirst = false; // the files listed with their times, the newest at the top
+    QStringList places = {}; // folders offered beside the list, to go to with one click
 };
 
 // A long task the operator waits for, without a way to stop it: the hourglass from the
@@ -45,6 +48,9 @@ public:
     // The chosen full file name, or empty text on cancel.
     virtual QString saveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
     virtual QString openFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // A folder chosen (title and starting folder of spec), or empty text on cancel. Unless
+    // told otherwise, the operator cancels.
+    virtual QString folderName(QWidget* parent, const FileDialogSpec& spec);
     // The real hourglass and window unless a test's dialogs watch it instead.
     virtual std::unique_ptr<Progress> progress(QWidget* parent, const ProgressSpec& spec);
     // The print dialog for printer; true when the operator chose to print. Printing into a
@@ -64,6 +70,7 @@ public:
                    MessageButtons buttons) override;
     QString saveFileName(QWidget* parent, const FileDialogSpec& spec) override;
     QString openFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    QString folderName(QWidget* parent, const FileDialogSpec& spec) override;
     bool print(QWidget* parent, QPrinter& printer) override;
     bool preview(QWidget* parent, const QString& title, const std::function<void(QPrinter&)>& paint) override;
 };

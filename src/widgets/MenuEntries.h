@@ -10,6 +10,7 @@ inline const QString UserAdmin = QStringLiteral("glyh");
 inline const QString PasswordChange = QStringLiteral("xgmm");
 inline const QString SwitchUser = QStringLiteral("zx");
 inline const QString Backup = QStringLiteral("sjbf");
+inline const QString AutoBackup = QStringLiteral("zdbf");
 inline const QString ShopDetails = QStringLiteral("dpxx");
 inline const QString Quit = QStringLiteral("tccx");
 inline const QString PurchaseReceipt = QStringLiteral("jhd");
@@ -33,7 +34,7 @@ inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
 // The entries enabled for administrators only: the six of the shop's first program, the
-// shop's details and the goods import.
+// automatic backups, the shop's details and the goods import.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,      MenuEntry::PasswordChange, MenuEntry::Backup,
-                                         MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,    MenuEntry::ParameterLists,
-                                         MenuEntry::ShopDetails,    MenuEntry::GoodsImport};
+                                         MenuEntry::AutoBackup,     MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,
+                                         MenuEntry::ParameterLists, MenuEntry::ShopDetails,    MenuEntry::GoodsImport};

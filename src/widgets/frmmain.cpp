@@ -32,7 +32,7 @@ const std::vector<Menu>& menuTable()
     static const std::vector<Menu> table = {
         {"xtsz", "系统设置(&S)",
          {{"glyh", "管理用户(&M)"}, {"xgmm", "修改密码(&C)"}, {"zx", "注销用户(&Z)"}, {"line1", "-"},
-          {"sjbf", "数据备份(&B)"}, {"dpxx", "店铺信息(&I)"}, {"tccx", "退出程序(&E)"}}},
+          {"sjbf", "数据备份(&B)"}, {"zdbf", "自动备份(&U)"}, {"dpxx", "店铺信息(&I)"}, {"tccx", "退出程序(&E)"}}},
         {"jczl", "基础资料管理(&Z)",
          {{"jhd", "进货单(&J)"}, {"line2", "-"}, {"tjzl", "货品资料添加(&A)"}, {"hpcx", "货品资料查询(&F)"},
           {"xgzl", "货品资料修改(&X)"}, {"line4", "-"}, {"hpcs", "货品参数管理(&C)"}, {"line7", "-"},
@@ -114,10 +114,16 @@ void frmmain::buildPicture()
     QLabel* Label3 = motto("Label3", QStringLiteral("软件带动社会发展"), QStringLiteral("rgb(64, 64, 0)"));
     QLabel* Label4 = motto("Label4", QStringLiteral("科技促进民族兴旺"), QStringLiteral("black"));
 
+    // What the automatic backups have to say, unobtrusively, at the end of the date line.
+    lblbeifen = NamedLabel(Picture1, "lblbeifen", {}, song, 9);
+    lblbeifen->setStyleSheet(QStringLiteral("color: rgb(96, 96, 96);"));
+    lblbeifen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long note never widens the window
+    lblbeifen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* dateLine = new QHBoxLayout;
     dateLine->addWidget(Label1);
     dateLine->addWidget(lbltime);
-    dateLine->addStretch();
+    dateLine->addSpacing(24);
+    dateLine->addWidget(lblbeifen, 1);
     auto* userLine = new QHBoxLayout;
     for (QLabel* l : {Label2, Label5, lblxianshi, Label6, lblquanxian})
         userLine->addWidget(l);
@@ -157,6 +163,12 @@ void frmmain::RefreshOperatorDisplay()
         entry(name)->setEnabled(ctx_.session.isAdmin);
     lblxianshi->setText(ctx_.session.operatorName);
     lblquanxian->setText(ctx_.session.isAdmin ? QStringLiteral("管理员") : QStringLiteral("操作员"));
+}
+
+void frmmain::showNote(const QString& text)
+{
+    lblbeifen->setText(text);
+    lblbeifen->setToolTip(text);
 }
 
 QString frmmain::clockText(const QDate& day)

@@ -29,6 +29,9 @@ public:
     // Every entry name of the menu, separators left out.
     QStringList entryNames() const;
 
+    // A short note at the end of the status line (what the automatic backups did).
+    void showNote(const QString& text);
+
     static QString clockText(const QDate& day);
 
 private:
@@ -44,5 +47,6 @@ private:
     QLabel* lbltime;
     QLabel* lblxianshi;
     QLabel* lblquanxian;
+    QLabel* lblbeifen;
 };
 

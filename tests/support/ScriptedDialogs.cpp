@@ -25,6 +25,11 @@ QString ScriptedDialogs::openFileName(QWidget*, const FileDialogSpec& spec)
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+QString ScriptedDialogs::folderName(QWidget* parent, const FileDialogSpec& spec)
+{
+    return openFileName(parent, spec);
+}
+
 namespace {
 
 class WatchedProgress : public Progress {

@@ -45,6 +45,7 @@ public:
                    MessageButtons buttons) override;
     QString saveFileName(QWidget*, const FileDialogSpec& spec) override;
     QString openFileName(QWidget*, const FileDialogSpec& spec) override;
+    QString folderName(QWidget*, const FileDialogSpec& spec) override; // answered from fileNames too
     std::unique_ptr<Progress> progress(QWidget*, const ProgressSpec& spec) override;
     bool print(QWidget*, QPrinter& printer) override;
     bool preview(QWidget*, const QString& title, const std::function<void(QPrinter&)>& paint) override;

@@ -53,8 +53,8 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
         tops << a->text();
     QCOMPARE(tops, (QStringList{"系统设置(&S)", "基础资料管理(&Z)", "营业计算(&Y)", "实用工具(&G)", "关于系统(&X)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("xtsz")),
-             (QStringList{"管理用户(&M)", "修改密码(&C)", "注销用户(&Z)", "-", "数据备份(&B)", "店铺信息(&I)",
-                          "退出程序(&E)"}));
+             (QStringList{"管理用户(&M)", "修改密码(&C)", "注销用户(&Z)", "-", "数据备份(&B)", "自动备份(&U)",
+                          "店铺信息(&I)", "退出程序(&E)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("jczl")),
              (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
                           "货品参数管理(&C)", "-", "导入货品(&I)", "-", "打印标签(&L)"}));
@@ -89,7 +89,7 @@ void tst_frmmain::gating()
         if (!a->isEnabled())
             disabled << a->text();
     }
-    const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "店铺信息(&I)",
+    const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "自动备份(&U)", "店铺信息(&I)",
                                    "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)",
                                    "导入货品(&I)"};
     QCOMPARE(disabled, admin ? QStringList() : adminOnly);

@@ -650,6 +650,25 @@ void DataFile::exportInEngineFormat(const QString& target, const QString& key)
     exec(QStringLiteral("DETACH DATABASE converted"), {});
 }
 
+void DataFile::readFileBytes(const std::function<void(const char*, qint64)>& sink) const
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        throw DbError(QStringLiteral("the data file's handle cannot be had"));
+    sqlite3_int64 size = 0;
+    if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+        fail(db_, rc);
+    constexpr int pieceBytes = 1 << 20;
+    std::vector<char> piece(pieceBytes);
+    for (sqlite3_int64 at = 0; at < size;) {
+        const int n = int(std::min<sqlite3_int64>(pieceBytes, size - at));
+        if (const int rc = file->pMethods->xRead(file, piece.data(), n, at); rc != SQLITE_OK)
+            throw DbError(QStringLiteral("the data file cannot be read (code %1)").arg(rc));
+        sink(piece.data(), n);
+        at += n;
+    }
+}
+
 void DataFile::addTextFunction(const char* name, QString (*fn)(const QVariant&))
 {
     auto* data = new TextFunction{fn};

@@ -70,6 +70,12 @@ public:
     // engine's own newest format under the same key; this file is only read.
     void exportInEngineFormat(const QString& target, const QString& key);
 
+    // Hands the file's bytes, as they lie on disk, to sink a piece at a time, read through
+    // the engine's own handle: for a copy under a ReadTransaction. A second handle of the
+    // file would drop, when closed, every lock this process holds on it (POSIX), those of the
+    // program's other connections too.
+    void readFileBytes(const std::function<void(const char* data, qint64 size)>& sink) const;
+
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
 

@@ -1,0 +1,32 @@
+// Makes one automatic backup of the shop in FOLDER, named by TIME (yyyy-MM-dd HH:mm:ss), and
+// is killed (SIGKILL, nothing cleaned up) when the backup reaches STEP.
+// Usage: autobackup_killed FOLDER TIME STEP
+#include "AutoBackup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: autobackup_killed FOLDER TIME STEP\n");
+        return 2;
+    }
+    AutoBackupJob job;
+    job.shopFolder = args[1];
+    job.settings = Settings::loadRequiringPassword(QDir(job.shopFolder).filePath(Settings::fileName()));
+    job.autoBackup = AutoBackupSettings::load(QDir(job.shopFolder).filePath(Settings::fileName()));
+    job.now = QDateTime::fromString(args[2], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QByteArray step = args[3].toUtf8();
+    job.reached = [&step](const char* reached) {
+        if (step == reached)
+            std::raise(SIGKILL);
+    };
+    const AutoBackupOutcome outcome = RunAutoBackup(job);
+    std::fprintf(stderr, "not killed: %s\n", qPrintable(outcome.done ? outcome.place : outcome.skipped));
+    return 1;
+}
