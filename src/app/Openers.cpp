@@ -18,6 +18,9 @@
 #include "frmxsjl.h"
 #include "frmtongji.h"
 #include "frmdaoru.h"
+#include "frmpandian.h"
+#include "frmtzjl.h"
+#include "frmyujing.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
 #include "frmbiaoqian.h"
@@ -58,10 +61,18 @@ WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
         {MenuEntry::SalesRecords, [&ctx](QWidget* parent) { OpenSalesRecords(ctx, parent); }},
         {MenuEntry::PurchaseRecords, [&ctx](QWidget* parent) { OpenPurchaseRecords(ctx, parent); }},
         {MenuEntry::Statistics, [&ctx](QWidget* parent) { OpenStatistics(ctx, parent); }},
+        {MenuEntry::Stocktaking, [&ctx](QWidget* parent) { OpenStocktaking(ctx, parent); }},
+        {MenuEntry::StockAlerts, [&ctx](QWidget* parent) { OpenStockAlerts(ctx, parent); }},
+        {MenuEntry::Adjustments, [&ctx](QWidget* parent) { OpenAdjustmentRecords(ctx, parent); }},
         {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
         {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
         {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };
+}
+
+StatusNote ShopStatusNote(AppContext& ctx)
+{
+    return [&ctx] { return LowStockNote(ctx); };
 }

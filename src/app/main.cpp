@@ -54,6 +54,7 @@ int main(int argc, char* argv[])
     });
     frmmain window(ctx, ShopWindows(ctx, &autoBackups));
     shown = &window;
+    window.setStatusNote(ShopStatusNote(ctx));
     window.RefreshOperatorDisplay();
     CentreOnScreen(&window);
     window.show();

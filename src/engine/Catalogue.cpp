@@ -35,6 +35,17 @@ const std::vector<ShopTable>& ShopTables()
         {QStringLiteral("xiaopiaohao"), QStringLiteral("ID"), split("ID,zuihou"), {}, 3, false, false},
         // The shop's own details for its receipts and labels: one row.
         {QStringLiteral("dianpuxinxi"), QStringLiteral("ID"), split("ID,dMingcheng,dDizhi,dDianhua,dYejiao"), {}, 4, false},
+        // Stocktaking: the counts, their lines, the adjustment records a booked count leaves,
+        // the minimum stock by goods number, and the row that starting and booking lock. Only
+        // the figures an operator types are guarded; a booking writes the others from them.
+        {QStringLiteral("pandian"), QStringLiteral("PID"),
+         split("PID,pRiqi,pShike,pFanwei,pCaozuoyuan,pTiaozheng,pZhuangtai,pJzRiqi,pJzShijian,pJizhangren,pYuanyin"), {}, 6},
+        {QStringLiteral("pandianhang"), QStringLiteral("PHID"), split("PHID,PID,phNo,phYingyou,phShipan"), split("phShipan"), 6},
+        {QStringLiteral("kucuntiaozheng"), QStringLiteral("TID"),
+         split("TID,tPID,tRiqi,tShijian,tNo,tName,tYingyou,tShipan,tBiandong,tQian,tHou,tChayi,tRukujia,tCaozuoyuan,tYuanyin"), {},
+         6},
+        {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), split("zNo,zZuidi,zDi"), split("zZuidi"), 6, false},
+        {QStringLiteral("pandiansuo"), QStringLiteral("ID"), split("ID"), {}, 6, false, false},
     };
     return tables;
 }

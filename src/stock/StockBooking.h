@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "ResultSet.h"
 
 #include <QString>
@@ -20,6 +21,37 @@ enum class BookingOutcome { Booked, UnknownGoods, OverStock };
 BookingOutcome BookOnGoods(Database& db, const QString& goodsNo,
                            const std::function<BookingOutcome(const ResultSet& goods)>& write);
 
+// A server that finds two tills' transactions in each other's way rolls one back; run
+// again, it almost always goes through. A few times, then the operator is told.
+constexpr int BookingAttempts = 4;
+
+// What a booking tells the operator when other tills are in its way: busy when another
+// till holds the rows and has not let go within the wait (it may be stopped inside its
+// booking: waiting again would only keep this one waiting), retried when the server rolled it
+// back every time it was run. The engine's text follows either.
+struct BookingRefusals {
+    std::function<QString()> busy;
+    std::function<QString(int attempts)> retried;
+};
+
+// Runs once (a booking in its own transaction) and gives its result; a server's
+// serialization failure or deadlock runs it again, up to BookingAttempts times in all.
+template <class Once>
+auto RunBooking(Once once, const BookingRefusals& refusals) -> decltype(once())
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return once();
+        } catch (const DbError& e) {
+            if (e.isBusy() && !e.isRetryable())
+                throw DbError(refusals.busy() + u'\n' + e.text(), e);
+            if (!e.isRetryable())
+                throw;
+            if (attempt == BookingAttempts)
+                throw DbError(refusals.retried(BookingAttempts) + u'\n' + e.text(), e);
+        }
+    }
+}
 // What BookOnGoods does for a booking on several goods: runs attempt, which books in a
 // transaction of its own, again when a server reports a serialization failure or deadlock,
 // a few times; then throws DbError saying that nothing of the goods (their numbers as the

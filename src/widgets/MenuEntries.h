@@ -25,6 +25,9 @@ inline const QString SalesRecords = QStringLiteral("xsjl");
 inline const QString StockView = QStringLiteral("ckkc");
 inline const QString PurchaseRecords = QStringLiteral("jhjl");
 inline const QString Statistics = QStringLiteral("yytj");
+inline const QString Stocktaking = QStringLiteral("kcpd");
+inline const QString StockAlerts = QStringLiteral("kcyj");
+inline const QString Adjustments = QStringLiteral("tzjl");
 inline const QString Checkout = QStringLiteral("syt");
 inline const QString TicketQuery = QStringLiteral("xpcx");
 inline const QString Calculator = QStringLiteral("jsq");
@@ -34,7 +37,8 @@ inline const QString Version = QStringLiteral("xtbb");
 } // namespace MenuEntry
 
 // The entries enabled for administrators only: the six of the shop's first program, the
-// automatic backups, the shop's details and the goods import.
+// automatic backups, the shop's details, the stocktaking and the goods import.
 inline const QStringList AdminEntries = {MenuEntry::UserAdmin,      MenuEntry::PasswordChange, MenuEntry::Backup,
                                          MenuEntry::AutoBackup,     MenuEntry::NewGoods,       MenuEntry::GoodsUpkeep,
-                                         MenuEntry::ParameterLists, MenuEntry::ShopDetails,    MenuEntry::GoodsImport};
+                                         MenuEntry::ParameterLists, MenuEntry::ShopDetails,    MenuEntry::Stocktaking,
+                                         MenuEntry::GoodsImport};

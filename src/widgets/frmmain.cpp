@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -36,7 +37,8 @@ const std::vector<Menu>& menuTable()
         {"jczl", "基础资料管理(&Z)",
          {{"jhd", "进货单(&J)"}, {"line2", "-"}, {"tjzl", "货品资料添加(&A)"}, {"hpcx", "货品资料查询(&F)"},
           {"xgzl", "货品资料修改(&X)"}, {"line4", "-"}, {"hpcs", "货品参数管理(&C)"}, {"line7", "-"},
-          {"drhp", "导入货品(&I)"}, {"line8", "-"}, {"dybq", "打印标签(&L)"}}},
+          {"kcpd", "库存盘点(&P)"}, {"kcyj", "库存预警(&W)"}, {"tzjl", "库存调整记录(&T)"}, {"drhp", "导入货品(&I)"},
+          {"line8", "-"}, {"dybq", "打印标签(&L)"}}},
         {"yyjs", "营业计算(&Y)",
          {{"xsjs", "销售计算(&X)"}, {"line5", "-"}, {"xsjl", "销售记录(&J)"}, {"ckkc", "库存记录(&C)"},
           {"jhjl", "进货记录(&A)"}, {"line6", "-"}, {"yytj", "营业统计(&T)"}, {"line7", "-"},
@@ -100,6 +102,9 @@ void frmmain::buildPicture()
     lblxianshi = NamedLabel(Picture1, "lblxianshi", {}, song, 10.5);
     auto* Label6 = NamedLabel(Picture1, "Label6", "您的权限为:", song, 10.5);
     lblquanxian = NamedLabel(Picture1, "lblquanxian", {}, song, 10.5);
+    lblyujing = NamedLabel(Picture1, "lblyujing", {}, song, 10.5);
+    lblyujing->setStyleSheet(QStringLiteral("color: red;"));
+    lblyujing->hide();
     lblxianshi->setStyleSheet(QStringLiteral("color: red;"));
     lblquanxian->setStyleSheet(QStringLiteral("color: red;"));
 
@@ -119,9 +124,12 @@ void frmmain::buildPicture()
     lblbeifen->setStyleSheet(QStringLiteral("color: rgb(96, 96, 96);"));
     lblbeifen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long note never widens the window
     lblbeifen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblbeifen->installEventFilter(this);
     auto* dateLine = new QHBoxLayout;
     dateLine->addWidget(Label1);
     dateLine->addWidget(lbltime);
+    dateLine->addSpacing(24);
+    dateLine->addWidget(lblyujing);
     dateLine->addSpacing(24);
     dateLine->addWidget(lblbeifen, 1);
     auto* userLine = new QHBoxLayout;
@@ -163,12 +171,30 @@ void frmmain::RefreshOperatorDisplay()
         entry(name)->setEnabled(ctx_.session.isAdmin);
     lblxianshi->setText(ctx_.session.operatorName);
     lblquanxian->setText(ctx_.session.isAdmin ? QStringLiteral("管理员") : QStringLiteral("操作员"));
+    if (statusNote_)
+        Guarded(*ctx_.dialogs, this, [this] {
+            lblyujing->setText(statusNote_());
+            lblyujing->setVisible(!lblyujing->text().isEmpty());
+        });
 }
 
 void frmmain::showNote(const QString& text)
 {
-    lblbeifen->setText(text);
     lblbeifen->setToolTip(text);
+    fitNote();
+}
+
+// Right-aligned and too narrow, the label would cut off the note's first words instead.
+void frmmain::fitNote()
+{
+    lblbeifen->setText(lblbeifen->fontMetrics().elidedText(lblbeifen->toolTip(), Qt::ElideRight, lblbeifen->width()));
+}
+
+bool frmmain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblbeifen && event->type() == QEvent::Resize)
+        fitNote();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString frmmain::clockText(const QDate& day)

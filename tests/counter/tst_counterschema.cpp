@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "DataFileCopy.h"
 #include "DbError.h"
 #include "EngineFixtures.h"
@@ -47,6 +48,7 @@ int schemaVersion(const Database& db)
 // left it (the shop's details came later still).
 void makeVersion2(Database& db)
 {
+    TakeBackBeforeStocktaking(db);
     for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao", "dianpuxinxi"})
         db.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
     if (db.storage() == Storage::Server) {

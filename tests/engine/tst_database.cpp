@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "sqlcipher/CipherForm.h"
 #include "Database.h"
 #include "DbError.h"
@@ -295,6 +296,7 @@ void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day, none
     // of the counter's tables, no table of the shop's details.
+    TakeBackBeforeStocktaking(*db_);
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
     for (const char* table : {"xiaopiaohang", "xiaopiao", "lingshoujia", "xiaopiaohao"})

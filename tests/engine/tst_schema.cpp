@@ -72,6 +72,8 @@ const QHash<QString, Sample>& samples()
          {{QStringLiteral("insert into xiaopiao (PID, pNo, pshijian, pShike, pXuhao, pCaozuoyuan, pFukuan) "
                           "values (1, '20260105-0001', '2026-01-05', '10:00:00', 1, 'admin', '现金')")},
           {{QStringLiteral("phPID"), 1}, {QStringLiteral("phNo"), QStringLiteral("N1")}}}},
+        {QStringLiteral("pandianhang"), {{}, {{QStringLiteral("PID"), 1}, {QStringLiteral("phNo"), QStringLiteral("N1")}}}},
+        {QStringLiteral("zuidikucun"), {{}, {{QStringLiteral("zNo"), QStringLiteral("N1")}, {QStringLiteral("zZuidi"), 1.0}}}},
     };
     return all;
 }

@@ -125,6 +125,14 @@ void tst_serverbackup::backupOpensOnASingleComputer()
                 "20, 0)");
     m.db().exec("insert into xiaopiaohang (phPID, phXID, phNo, phDanjia, phNum, phZhekou, phJine) "
                 "select max(PID), (select min(XID) from xiaoshoujilu), 'NZ001', 20, 1, 0, 20 from xiaopiao");
+    // And the stocktaking's: a minimum, a booked count with its line and adjustment record.
+    m.db().exec("insert into zuidikucun (zNo, zZuidi, zDi) values ('NZ001', 5, 0)");
+    m.db().exec("insert into pandian (pRiqi, pShike, pFanwei, pCaozuoyuan, pZhuangtai, pJzRiqi, pJzShijian, pJizhangren, "
+                "pYuanyin) values ('2026-01-05', '09:00:00', '全部货品', 'admin', 1, '2026-01-05', '18:00:00', 'admin', '盘点')");
+    m.db().exec("insert into pandianhang (PID, phNo, phYingyou, phShipan) select max(PID), 'NZ001', 10, 9 from pandian");
+    m.db().exec("insert into kucuntiaozheng (tPID, tRiqi, tShijian, tNo, tName, tYingyou, tShipan, tBiandong, tQian, tHou, "
+                "tChayi, tRukujia, tCaozuoyuan, tYuanyin) select max(PID), '2026-01-05', '18:00:00', 'NZ001', '衬衫', 10, 9, "
+                "0, 10, 9, -1, 12.5, 'admin', '盘点' from pandian");
     const QString backup = m.path("server.baf");
     m.backUp(backup);
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));

@@ -1,3 +1,4 @@
+#include "OlderSchema.h"
 #include "SalesStatistics.h"
 #include "Schema.h"
 #include "TestShop.h"
@@ -236,6 +237,7 @@ void tst_salesstatistics::olderShopGetsTheStatisticsIndexes()
         ? QStringLiteral("select count(*) from pg_indexes where indexname in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')")
         : QStringLiteral("select count(*) from sqlite_master where name in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')");
     QCOMPARE(shop_->scalar(count).toInt(), 2);
+    TakeBackBeforeStocktaking(db); // which came after them
     db.exec(QStringLiteral("drop index xiaoshoujilu_goods_sold"));
     db.exec(QStringLiteral("drop index xiaoshoujilu_day_figures"));
     const int before = StatisticsIndexesSince - 1;

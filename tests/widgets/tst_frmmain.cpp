@@ -27,6 +27,7 @@ private slots:
     void failureInAWindowIsShownAndTheProgramGoesOn();
     void clockShowsLeadingZeros_data();
     void clockShowsLeadingZeros();
+    void longNoteKeepsItsFirstWords();
     void entriesOpenTheirWindows();
     void toolsStartWithoutWaiting();
     void aboutDialogLinkOpensHomePage();
@@ -57,7 +58,7 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
                           "店铺信息(&I)", "退出程序(&E)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("jczl")),
              (QStringList{"进货单(&J)", "-", "货品资料添加(&A)", "货品资料查询(&F)", "货品资料修改(&X)", "-",
-                          "货品参数管理(&C)", "-", "导入货品(&I)", "-", "打印标签(&L)"}));
+                          "货品参数管理(&C)", "-", "库存盘点(&P)", "库存预警(&W)", "库存调整记录(&T)", "导入货品(&I)", "-", "打印标签(&L)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
              (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)", "-",
                           "收银台(&K)", "小票查询(&P)"}));
@@ -90,7 +91,7 @@ void tst_frmmain::gating()
             disabled << a->text();
     }
     const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "自动备份(&U)", "店铺信息(&I)",
-                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)",
+                                   "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)", "库存盘点(&P)",
                                    "导入货品(&I)"};
     QCOMPARE(disabled, admin ? QStringList() : adminOnly);
     QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
@@ -182,6 +183,27 @@ void tst_frmmain::clockShowsLeadingZeros()
     TestShop shop;
     frmmain window(shop.ctx, {});
     QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::clockText(QDate::currentDate()));
+}
+
+// A note longer than the status line has room for: its start is shown, its end cut short.
+void tst_frmmain::longNoteKeepsItsFirstWords()
+{
+    TestShop shop;
+    frmmain window(shop.ctx, {});
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString note = QStringLiteral("自动备份没有完成 (2026-12-26 17:27:23), 下次再试: ") + QString(200, u'长');
+    window.showNote(note);
+    const auto* label = window.findChild<QLabel*>("lblbeifen");
+    QCOMPARE(label->toolTip(), note);
+    QVERIFY2(label->text().startsWith(QStringLiteral("自动备份没有完成")), qPrintable(label->text()));
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QCOMPARE(window.width(), 640);
+
+    window.resize(1600, 480);
+    QTRY_VERIFY(label->text().size() > 60); // given room again, more of it shows
 }
 
 void tst_frmmain::entriesOpenTheirWindows()
