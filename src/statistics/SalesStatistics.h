@@ -92,7 +92,9 @@ extern const QString salesBetween;
 extern const QString purchasesBetween;
 extern const QString goodsSoldBetween;
 extern const QString goodsSoldOverLongRange;
-// From this many days on the goods sold are read in the long range's way.
+// From this many days on a data file reads the goods sold in the long range's way.
 constexpr qint64 longRangeDays = 92;
+// A server's goods sold over any range.
+extern const QString serverGoodsSold;
 extern const QString stockByCategory;
 } // namespace StatisticsSql
