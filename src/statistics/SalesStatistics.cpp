@@ -188,3 +188,42 @@ SalesStatistics GatherStatistics(const Database& db, DateRange range, Grouping g
     s.todayPurchases = PurchasesBetween(db, {today, today});
     return s;
 }
+
+ResultSet PeriodList(const SalesStatistics& statistics)
+{
+    ResultSet list({QStringLiteral("时间"), QStringLiteral("销售笔数"), QStringLiteral("销售件数"), QStringLiteral("营业额"),
+                    QStringLiteral("利润")});
+    for (const PeriodFigures& p : statistics.periods) {
+        if (statistics.grouping == Grouping::Day)
+            list.appendDate(p.period);
+        else
+            list.append(p.period.toString(QStringLiteral("yyyy-MM")));
+        list.appendInteger(p.figures.sales);
+        list.appendReal(p.figures.pieces);
+        list.appendReal(p.figures.revenue);
+        list.appendReal(p.figures.profit);
+    }
+    return list;
+}
+
+ResultSet GoodsList(const std::vector<GoodsFigures>& goods)
+{
+    ResultSet list({QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("利润"), QStringLiteral("销售数量")});
+    for (const GoodsFigures& g : goods) {
+        list.append(g.no);
+        list.append(g.name);
+        list.appendReal(g.profit);
+        list.appendReal(g.pieces);
+    }
+    return list;
+}
+
+ResultSet StockList(const std::vector<CategoryStock>& stock)
+{
+    ResultSet list({QStringLiteral("货品类别"), QStringLiteral("结存金额")});
+    for (const CategoryStock& c : stock) {
+        list.append(c.category);
+        list.appendReal(c.value);
+    }
+    return list;
+}

@@ -85,6 +85,11 @@ struct SalesStatistics {
 
 SalesStatistics GatherStatistics(const Database& db, DateRange range, Grouping grouping, QDate today);
 
+// The figures behind the charts as lists, titled as the window names them, for an export.
+ResultSet PeriodList(const SalesStatistics& statistics); // a day's date, or a month as YYYY-MM
+ResultSet GoodsList(const std::vector<GoodsFigures>& goods);
+ResultSet StockList(const std::vector<CategoryStock>& stock);
+
 // The statements behind the figures, for the benchmark's engine-alone floor and plans.
 namespace StatisticsSql {
 extern const QString salesByDay;
