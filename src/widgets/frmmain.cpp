@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -123,6 +124,7 @@ void frmmain::buildPicture()
     lblbeifen->setStyleSheet(QStringLiteral("color: rgb(96, 96, 96);"));
     lblbeifen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long note never widens the window
     lblbeifen->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblbeifen->installEventFilter(this);
     auto* dateLine = new QHBoxLayout;
     dateLine->addWidget(Label1);
     dateLine->addWidget(lbltime);
@@ -178,8 +180,21 @@ void frmmain::RefreshOperatorDisplay()
 
 void frmmain::showNote(const QString& text)
 {
-    lblbeifen->setText(text);
     lblbeifen->setToolTip(text);
+    fitNote();
+}
+
+// Right-aligned and too narrow, the label would cut off the note's first words instead.
+void frmmain::fitNote()
+{
+    lblbeifen->setText(lblbeifen->fontMetrics().elidedText(lblbeifen->toolTip(), Qt::ElideRight, lblbeifen->width()));
+}
+
+bool frmmain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblbeifen && event->type() == QEvent::Resize)
+        fitNote();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QString frmmain::clockText(const QDate& day)

@@ -33,10 +33,14 @@ public:
     // Every entry name of the menu, separators left out.
     QStringList entryNames() const;
 
-    // A short note at the end of the status line (what the automatic backups did).
+    // A short note at the end of the status line (what the automatic backups did): cut
+    // short at its end where the line has no room, the whole of it as the tooltip.
     void showNote(const QString& text);
 
     static QString clockText(const QDate& day);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenu();
@@ -44,6 +48,7 @@ private:
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
     void open(const QString& name);
     void tick();
+    void fitNote();
 
     AppContext& ctx_;
     WindowOpeners openers_;

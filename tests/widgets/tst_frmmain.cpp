@@ -26,6 +26,7 @@ private slots:
     void failureInAWindowIsShownAndTheProgramGoesOn();
     void clockShowsLeadingZeros_data();
     void clockShowsLeadingZeros();
+    void longNoteKeepsItsFirstWords();
     void entriesOpenTheirWindows();
     void toolsStartWithoutWaiting();
     void aboutDialogLinkOpensHomePage();
@@ -180,6 +181,27 @@ void tst_frmmain::clockShowsLeadingZeros()
     TestShop shop;
     frmmain window(shop.ctx, {});
     QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::clockText(QDate::currentDate()));
+}
+
+// A note longer than the status line has room for: its start is shown, its end cut short.
+void tst_frmmain::longNoteKeepsItsFirstWords()
+{
+    TestShop shop;
+    frmmain window(shop.ctx, {});
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString note = QStringLiteral("自动备份没有完成 (2026-12-26 17:27:23), 下次再试: ") + QString(200, u'长');
+    window.showNote(note);
+    const auto* label = window.findChild<QLabel*>("lblbeifen");
+    QCOMPARE(label->toolTip(), note);
+    QVERIFY2(label->text().startsWith(QStringLiteral("自动备份没有完成")), qPrintable(label->text()));
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QCOMPARE(window.width(), 640);
+
+    window.resize(1600, 480);
+    QTRY_VERIFY(label->text().size() > 60); // given room again, more of it shows
 }
 
 void tst_frmmain::entriesOpenTheirWindows()
