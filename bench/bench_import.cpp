@@ -146,14 +146,16 @@ void run(int count, int rounds)
     const ImportPlan plan = PlanGoodsImport(planned, table, GuessMapping(table.rows[0]), MissingListValue::Add);
     if (!plan.errors.isEmpty() || plan.goods.size() != count)
         throw DbError(QStringLiteral("the catalogue does not check: %1").arg(plan.errors.value(0).text));
-    Samples whole, booking, floor, single, wholeRatio, bookingRatio;
+    Samples whole, reading, checking, booking, floor, single, wholeRatio, bookingRatio;
     for (int r = 0; r < rounds; ++r) {
-        double w = 0, b = 0, f = 0, one = 0;
+        double w = 0, rd = 0, c = 0, b = 0, f = 0, one = 0;
         const auto ours = [&] {
             Database db = freshShop(dir.filePath(QStringLiteral("ours.db")));
             w = seconds([&] {
-                const SheetTable t = ReadSheetFile(csv, TextEncoding::Detect);
-                const ImportPlan p = PlanGoodsImport(db, t, GuessMapping(t.rows[0]), MissingListValue::Add);
+                SheetTable t;
+                rd = seconds([&] { t = ReadSheetFile(csv, TextEncoding::Detect); });
+                ImportPlan p;
+                c = seconds([&] { p = PlanGoodsImport(db, t, GuessMapping(t.rows[0]), MissingListValue::Add); });
                 b = seconds([&] { BookGoodsImport(db, p); });
             });
         };
@@ -171,6 +173,8 @@ void run(int count, int rounds)
             ours();
         }
         whole.add(w);
+        reading.add(rd);
+        checking.add(c);
         booking.add(b);
         floor.add(f);
         single.add(one);
@@ -182,6 +186,8 @@ void run(int count, int rounds)
     }
     std::printf("%d goods from a CSV file of %.1f MiB\n", count, QFileInfo(csv).size() / 1048576.0);
     PrintSeconds("import (read, check, book)", whole);
+    PrintSeconds("its reading of the file", reading);
+    PrintSeconds("its checks", checking);
     PrintSeconds("its booking alone", booking);
     PrintSeconds("the same inserts bare", floor);
     PrintSeconds("bare, one goods a statement", single);

@@ -1,8 +1,10 @@
 // bench_statsindex: the sales statistics over three years and over a month on the shared
 // benchmark shop (bench/BenchSupport: 50,000 goods, a thousand sales a day from 2024-01-01),
-// on a data file and on the server, each with the statistics' covering indexes and on a copy
-// of the same data without them, rounds alternated; then what the indexes cost a sale
-// booking on either engine, and the sizes.
+// rounds alternated, on a data file with the statistics' covering indexes beside a copy
+// without them, and on a server with this version's indexes beside a copy with the previous
+// version's (the plain index on the sales' goods numbers); the goods sold over three years
+// by this version's statement beside the previous version's on its copy; what the indexes
+// cost a sale booking on either engine, and their sizes.
 //
 //   scripts/test-server.sh start /tmp/kestrova-bench durable
 //   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_statsindex [sales] [rounds]
@@ -43,6 +45,36 @@ void dropStatisticsIndexes(Database& db)
         db.exec(QStringLiteral("drop index %1").arg(index));
 }
 
+const DateRange threeYears{QDate(2024, 1, 1), QDate(2026, 12, 31)};
+
+double secondsOfStatement(const Database& db, const QString& sql)
+{
+    return SecondsOf([&] {
+        db.forEachRow(sql, {threeYears.from, threeYears.to}, [](const QStringList&) {}, [](RowValues) { return true; });
+    });
+}
+
+// The goods sold over three years, one statement on each side, rounds alternated.
+void statementPair(const Database& ours, const QString& oursSql, const Database& before, const QString& beforeSql,
+                   int rounds)
+{
+    Samples a, b;
+    secondsOfStatement(ours, oursSql);
+    secondsOfStatement(before, beforeSql);
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2) {
+            b.add(secondsOfStatement(before, beforeSql));
+            a.add(secondsOfStatement(ours, oursSql));
+        } else {
+            a.add(secondsOfStatement(ours, oursSql));
+            b.add(secondsOfStatement(before, beforeSql));
+        }
+    }
+    std::printf("  %-34s ours %8.3f s (%.3f – %.3f)   before %8.3f s (%.3f – %.3f)   ours/before %.2f\n",
+                "goods sold, three years, statement", a.median(), a.low(), a.high(), b.median(), b.low(), b.high(),
+                a.median() / b.median());
+}
+
 // A server database holding the file's rows.
 void serverCopy(const QString& name, const Database& file)
 {
@@ -66,9 +98,9 @@ struct Side {
 void printSides(const char* engine, const Side& with, const Side& without)
 {
     std::printf("%s\n", engine);
-    const auto row = [](const char* what, const Samples& a, const Samples& b, double scale, const char* unit) {
-        std::printf("  %-34s with %8.3f %s (%.3f – %.3f)   without %8.3f %s (%.3f – %.3f)   with/without %.2f\n", what,
-                    a.median() * scale, unit, a.low() * scale, a.high() * scale, b.median() * scale, unit,
+    const auto row = [&](const char* what, const Samples& a, const Samples& b, double scale, const char* unit) {
+        std::printf("  %-34s %s %8.3f %s (%.3f – %.3f)   %s %8.3f %s (%.3f – %.3f)   ratio %.2f\n", what, with.name,
+                    a.median() * scale, unit, a.low() * scale, a.high() * scale, without.name, b.median() * scale, unit,
                     b.low() * scale, b.high() * scale, a.median() / b.median());
     };
     row("three years by month", with.years, without.years, 1, "s");
@@ -80,9 +112,9 @@ void printSides(const char* engine, const Side& with, const Side& without)
 void measure(Side& s, int bookings, int round)
 {
     const QDate today(2026, 9, 27);
-    const DateRange years{QDate(2024, 1, 1), QDate(2026, 12, 31)}, month{QDate(2026, 9, 1), QDate(2026, 9, 30)};
-    s.years.add(SecondsOf([&] { GatherStatistics(*s.db, years, Grouping::Month, today); }));
-    s.yearsByDay.add(SecondsOf([&] { GatherStatistics(*s.db, years, Grouping::Day, today); }));
+    const DateRange month{QDate(2026, 9, 1), QDate(2026, 9, 30)};
+    s.years.add(SecondsOf([&] { GatherStatistics(*s.db, threeYears, Grouping::Month, today); }));
+    s.yearsByDay.add(SecondsOf([&] { GatherStatistics(*s.db, threeYears, Grouping::Day, today); }));
     s.month.add(SecondsOf([&] { GatherStatistics(*s.db, month, Grouping::Day, today); }));
     const double booked = SecondsOf([&] {
         for (int i = 0; i < bookings; ++i) {
@@ -146,6 +178,7 @@ int main(int argc, char* argv[])
             Database with = OpenDataFile(a, key), without = OpenDataFile(b, key);
             run("data file", Side{"with", &with, Samples(), Samples(), Samples(), Samples()},
                 Side{"without", &without, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
+            statementPair(with, StatisticsSql::goodsSoldOverLongRange, without, StatisticsSql::goodsSoldBetween, rounds);
         }
         if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_SERVER")) {
             {
@@ -153,14 +186,16 @@ int main(int argc, char* argv[])
                 serverCopy(serverWith, file);
                 serverCopy(serverWithout, file);
             }
-            Database with = OpenServer(BenchServerAddress(serverWith), BenchServerPassword());
-            Database without = OpenServer(BenchServerAddress(serverWithout), BenchServerPassword());
-            dropStatisticsIndexes(without);
-            std::printf("server: the two indexes %.1f MB\n",
-                        with.query(QStringLiteral("select (pg_relation_size('xiaoshoujilu_goods_sold') + "
-                                                  "pg_relation_size('xiaoshoujilu_day_figures')) / 1e6")).value(0, 0).toDouble());
-            run("server", Side{"with", &with, Samples(), Samples(), Samples(), Samples()},
-                Side{"without", &without, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
+            Database ours = OpenServer(BenchServerAddress(serverWith), BenchServerPassword());
+            Database before = OpenServer(BenchServerAddress(serverWithout), BenchServerPassword());
+            before.exec(QStringLiteral("create index xiaoshoujilu_xNo on xiaoshoujilu (xNo)"));
+            before.exec(QStringLiteral("vacuum analyze xiaoshoujilu"));
+            const QString sizes = QStringLiteral("select pg_indexes_size('xiaoshoujilu') / 1e6");
+            std::printf("server: the sales' indexes %.1f MB, with the previous version's %.1f MB\n",
+                        ours.query(sizes).value(0, 0).toDouble(), before.query(sizes).value(0, 0).toDouble());
+            run("server", Side{"ours", &ours, Samples(), Samples(), Samples(), Samples()},
+                Side{"before", &before, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
+            statementPair(ours, StatisticsSql::serverGoodsSold, before, StatisticsSql::goodsSoldBetween, rounds);
         }
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

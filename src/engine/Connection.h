@@ -33,6 +33,9 @@ public:
                             const std::function<void(const QStringList&)>& names,
                             const std::function<bool(RowValues)>& row) = 0;
     virtual int exec(const QString& sql, const Params& params) = 0;
+    // The same statement for each set of values next gives (false when there are no more),
+    // made ready once; gives the rows changed in all.
+    virtual int execEach(const QString& sql, const std::function<bool(Params& values)>& next) = 0;
     // Every row of a statement without parameters, read the engine's fastest way (a
     // server's COPY), each value of the type query() gives: for copies of whole tables.
     virtual void readAll(const QString& sql, const std::function<void(RowValues)>& row) = 0;

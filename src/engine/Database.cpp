@@ -65,6 +65,11 @@ int Database::exec(const QString& sql, const Params& params)
     return connection_->exec(sql, params);
 }
 
+int Database::execEach(const QString& sql, const std::function<bool(Params& values)>& next)
+{
+    return connection_->execEach(sql, next);
+}
+
 qint64 Database::lastInsertId() const
 {
     return connection_->lastInsertId();

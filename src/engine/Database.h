@@ -53,6 +53,10 @@ public:
                     const std::function<bool(RowValues)>& row) const;
     // Runs a statement that returns no rows; gives the number of rows changed.
     int exec(const QString& sql, const Params& params = {});
+    // Runs one such statement once for each set of values next gives, prepared once: a bulk
+    // write (an import). next fills the values and returns false when there are no more.
+    // Gives the number of rows changed in all.
+    int execEach(const QString& sql, const std::function<bool(Params& values)>& next);
     qint64 lastInsertId() const;
     // True between a transaction's begin and its commit or rollback.
     bool inTransaction() const;

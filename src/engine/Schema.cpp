@@ -172,7 +172,7 @@ const char* const serverSchemaStatements[] = {
         jRukujia double precision,
         jNum double precision,
         jBak text))sql",
-    "CREATE INDEX xiaoshoujilu_xNo ON xiaoshoujilu (xNo)",
+    // The sales' goods numbers are indexed by the counter's (xNo, XID), below.
     "CREATE INDEX xiaoshoujilu_xshijian ON xiaoshoujilu (xshijian)",
     "CREATE INDEX jinhuojilu_jNo ON jinhuojilu (jNo)",
     "CREATE INDEX jinhuojilu_jshijian ON jinhuojilu (jshijian)",
@@ -453,16 +453,18 @@ struct SchemaText {
     QStringList (*numberGuards)(const ShopTable&);
 };
 
-// The sales statistics over years read indexes that hold what they add up: the goods sold
-// in goods-number order, the figures of each day in day order, so neither looks a sale up
-// nor sorts a million of them.
+// A data file's sales statistics over years read indexes that hold what they add up: the
+// goods sold in goods-number order, the figures of each day in day order, so neither looks a
+// sale up nor sorts a million of them. A server reads its table faster than such an index
+// (StatisticsSql::serverGoodsSold) and is spared their cost at every sale; it drops instead
+// the plain index on the sales' goods numbers, which the counter's (xNo, XID) serves as well:
+// each index on a citext column costs every sale and every restore.
 const char* const statisticsIndexes[] = {
     "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian, xNum, xLirun, xName)",
     "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian, xNum, xXiaojia, xLirun)",
 };
-const char* const serverStatisticsIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian) INCLUDE (xNum, xLirun, xName)",
-    "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian) INCLUDE (xNum, xXiaojia, xLirun)",
+const char* const serverSalesIndexes[] = {
+    "DROP INDEX IF EXISTS xiaoshoujilu_xNo",
 };
 
 SchemaText schemaText(Storage storage)
@@ -473,7 +475,7 @@ SchemaText schemaText(Storage storage)
     case Storage::Server:
         return {refuseUnlessUtf8,
                 texts(serverSchemaStatements) + texts(serverCounterStatements) + QStringList{QString::fromUtf8(shopDetailsTable)} +
-                    texts(serverStatisticsIndexes) + texts(serverStocktakingStatements),
+                    texts(serverStocktakingStatements),
                 serverNumberChecks};
     }
     return {refuseNothing,
@@ -509,7 +511,7 @@ const std::vector<Upgrade>& upgrades()
         {{purchaseDays}, {purchaseDays}},
         {texts(counterStatements), texts(serverCounterStatements)},
         {{QString::fromUtf8(shopDetailsTable)}, {QString::fromUtf8(shopDetailsTable)}},
-        {texts(statisticsIndexes), texts(serverStatisticsIndexes)},
+        {texts(statisticsIndexes), texts(serverSalesIndexes)},
         {texts(stocktakingStatements), texts(serverStocktakingStatements)},
     };
     return steps;

@@ -10,7 +10,7 @@ class DataFile;
 
 // The data file's schema version (PRAGMA user_version).
 constexpr int SchemaVersion = 6; // 2: purchases indexed by day; 3: the counter's retail prices and
-                                 // tickets; 4: the shop's details; 5: the sales statistics' covering indexes;
+                                 // tickets; 4: the shop's details; 5: the sales statistics' indexes;
                                  // 6: stocktaking and minimum stock
 constexpr int StatisticsIndexesSince = 5;
 

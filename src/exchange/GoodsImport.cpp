@@ -1,6 +1,7 @@
 #include "GoodsImport.h"
 
 #include "Database.h"
+#include "MinimumStock.h"
 #include "NumberFormat.h"
 #include "ParameterLists.h"
 #include "RetailPrice.h"
@@ -23,7 +24,7 @@ const QStringList fieldNames = {
     QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("货品类别"),
     QStringLiteral("货品规格"), QStringLiteral("货品单位"), QStringLiteral("货品品牌"),
     QStringLiteral("货品数量"), QStringLiteral("入库价格"), QStringLiteral("备注"),
-    QStringLiteral("零售价"),
+    QStringLiteral("零售价"),     QStringLiteral("最低库存"),
 };
 
 // Other titles a field goes by: the entry window's labels, our lists' aliases, the short forms.
@@ -38,6 +39,7 @@ const QList<QStringList> otherTitles = {
     {QStringLiteral("入库价"), QStringLiteral("进货价"), QStringLiteral("成本价"), QStringLiteral("hRukujia")},
     {QStringLiteral("备注信息"), QStringLiteral("hBak")},
     {QStringLiteral("零售价格"), QStringLiteral("售价")},
+    {QStringLiteral("最低库存量"), QStringLiteral("库存下限"), QStringLiteral("安全库存")},
 };
 
 // The fields every goods must have, as the entry window requires them.
@@ -78,13 +80,18 @@ public:
     void check(int r)
     {
         row_ = r;
+        for (int f = 0; f < GoodsFieldCount; ++f) {
+            const int column = mapping_[size_t(f)];
+            values_[size_t(f)] = column < 0 ? QString() : TrimBlanks(table_.rows[r].value(column));
+        }
         ImportGoods goods;
         NewGoodsEntry& e = goods.entry;
         e = {value(GoodsField::Number), value(GoodsField::Name),     value(GoodsField::Spec),
              value(GoodsField::CostPrice), value(GoodsField::Category), value(GoodsField::Unit),
              value(GoodsField::Stock),  value(GoodsField::Brand),    value(GoodsField::Remark)};
         const QString retail = value(GoodsField::RetailPrice);
-        if (isBlank(e, retail))
+        const QString minimum = value(GoodsField::MinimumStock);
+        if (isBlank(e, {retail, minimum}))
             return;
         const qsizetype before = plan_.errors.size();
         for (const GoodsField f : required)
@@ -95,29 +102,26 @@ public:
                 fault(GoodsField(f), QStringLiteral("长于 %1 个字符").arg(boxChars));
         number(GoodsField::Stock, e.quantity, QStringLiteral("货品数量必须是数字!"));
         number(GoodsField::CostPrice, e.price, QStringLiteral("入库价必须是数字!"));
-        if (!retail.isEmpty() && (!IsNumberText(retail) || LeadingNumber(retail) < 0))
-            fault(GoodsField::RetailPrice, QStringLiteral("零售价必须是不小于 0 的数字!"));
-        else if (!retail.isEmpty())
-            goods.retailPrice = LeadingNumber(retail);
+        goods.retailPrice = notBelowZero(GoodsField::RetailPrice, retail, QStringLiteral("零售价必须是不小于 0 的数字!"));
+        goods.minimumStock = notBelowZero(GoodsField::MinimumStock, minimum, QStringLiteral("最低库存必须是不小于 0 的数字!"));
         uniqueNumber(e.number);
         listValue(0, GoodsField::Category, e.category, plan_.newCategories);
         listValue(1, GoodsField::Unit, e.unit, plan_.newUnits);
         listValue(2, GoodsField::Brand, e.brand, plan_.newBrands);
         if (plan_.errors.size() == before)
-            plan_.goods << goods;
+            plan_.goods << std::move(goods);
     }
 
 private:
-    QString value(GoodsField f) const
-    {
-        const int column = mapping_[size_t(f)];
-        return column < 0 ? QString() : TrimBlanks(table_.rows[row_].value(column));
-    }
-    static bool isBlank(const NewGoodsEntry& e, const QString& retail)
+    const QString& value(GoodsField f) const { return values_[size_t(f)]; }
+    static bool isBlank(const NewGoodsEntry& e, const QStringList& others)
     {
         for (const QString* v : {&e.number, &e.name, &e.spec, &e.price, &e.category, &e.unit, &e.quantity, &e.brand,
-                                 &e.remark, &retail})
+                                 &e.remark})
             if (!v->isEmpty())
+                return false;
+        for (const QString& v : others)
+            if (!v.isEmpty())
                 return false;
         return true;
     }
@@ -131,6 +135,17 @@ private:
     {
         if (!text.isEmpty() && !IsNumberText(text))
             fault(f, refusal);
+    }
+    // An optional figure that may not be negative: none when empty or refused.
+    std::optional<double> notBelowZero(GoodsField f, const QString& text, const QString& refusal)
+    {
+        if (text.isEmpty())
+            return std::nullopt;
+        if (!IsNumberText(text) || LeadingNumber(text) < 0) {
+            fault(f, refusal);
+            return std::nullopt;
+        }
+        return LeadingNumber(text);
     }
     void uniqueNumber(const QString& number)
     {
@@ -146,8 +161,13 @@ private:
     }
     void listValue(int list, GoodsField f, const QString& value, QStringList& added)
     {
-        if (value.isEmpty() || known_[list].contains(value.toCaseFolded()))
+        // Most rows repeat a few values as written: those skip the folding.
+        if (value.isEmpty() || seen_[list].contains(value))
             return;
+        if (known_[list].contains(value.toCaseFolded())) {
+            seen_[list].insert(value);
+            return;
+        }
         const QString listName = GoodsFieldName(f);
         if (missing_ == MissingListValue::Refuse)
             return fault(f, QStringLiteral("[%1]不在%2表中").arg(value, listName));
@@ -164,26 +184,53 @@ private:
     QSet<QString> taken_;
     QHash<QString, int> inFile_;
     QSet<QString> known_[3];
+    QSet<QString> seen_[3]; // values as written that are known
+    std::array<QString, GoodsFieldCount> values_; // the row's, trimmed
     int row_ = 0;
 };
 
-void insertGoods(Database& db, const QList<ImportGoods>& goods, qsizetype from, qsizetype count)
+QString insertText(qsizetype rows)
 {
     QString sql = QStringLiteral("insert into Huopin (hNo, hName, hGuige, hRukujia, hLeibie, hDanwei, hNum, hPinpai, "
                                  "jiecun, hBak) values ");
-    Params params;
-    params.reserve(count * 10);
+    for (qsizetype r = 0; r < rows; ++r)
+        sql += r == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return sql;
+}
+
+// The values of goods from..from+count, in insertText's order.
+void goodsValues(const QList<ImportGoods>& goods, qsizetype from, qsizetype count, Params& values)
+{
+    values.clear();
     for (qsizetype i = from; i < from + count; ++i) {
         const NewGoodsEntry& e = goods[i].entry;
         // As the goods entry stores one: numbers read by the boxes' rule, the stock value
         // the product of exactly what the row then holds, a missing remark marked.
         const double price = LeadingNumber(e.price);
         const double quantity = LeadingNumber(e.quantity);
-        sql += i == from ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        params << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
+        values << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
                << price * quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
     }
-    db.exec(sql, params);
+}
+
+// Many goods a statement (the engine's statement journal is paid once a statement, not once
+// a goods), and that statement prepared once for all of them.
+void insertGoods(Database& db, const QList<ImportGoods>& goods)
+{
+    const qsizetype whole = goods.size() / rowsPerInsert * rowsPerInsert;
+    qsizetype from = 0;
+    db.execEach(insertText(rowsPerInsert), [&](Params& values) {
+        if (from == whole)
+            return false;
+        goodsValues(goods, from, rowsPerInsert, values);
+        from += rowsPerInsert;
+        return true;
+    });
+    if (whole < goods.size()) {
+        Params rest;
+        goodsValues(goods, whole, goods.size() - whole, rest);
+        db.exec(insertText(goods.size() - whole), rest);
+    }
 }
 
 } // namespace
@@ -230,11 +277,13 @@ int BookGoodsImport(Database& db, const ImportPlan& plan)
         AddParameterValue(db, ParameterList::Unit, v);
     for (const QString& v : plan.newBrands)
         AddParameterValue(db, ParameterList::Brand, v);
-    for (qsizetype from = 0; from < plan.goods.size(); from += rowsPerInsert)
-        insertGoods(db, plan.goods, from, std::min<qsizetype>(rowsPerInsert, plan.goods.size() - from));
-    for (const ImportGoods& g : plan.goods)
+    insertGoods(db, plan.goods);
+    for (const ImportGoods& g : plan.goods) {
         if (g.retailPrice)
             SetRetailPrice(db, g.entry.number, *g.retailPrice);
+        if (g.minimumStock)
+            SetMinimumStock(db, g.entry.number, *g.minimumStock);
+    }
     tx.commit();
     return int(plan.goods.size());
 }

@@ -12,7 +12,7 @@
 class Database;
 
 // The goods fields a file's columns can be taken into, in the order the import window lists them.
-enum class GoodsField { Number, Name, Category, Spec, Unit, Brand, Stock, CostPrice, Remark, RetailPrice, Count };
+enum class GoodsField { Number, Name, Category, Spec, Unit, Brand, Stock, CostPrice, Remark, RetailPrice, MinimumStock, Count };
 constexpr int GoodsFieldCount = int(GoodsField::Count);
 
 // What the window calls each field.
@@ -36,6 +36,7 @@ struct ImportError {
 struct ImportGoods {
     NewGoodsEntry entry;
     std::optional<double> retailPrice;
+    std::optional<double> minimumStock;
 };
 
 struct ImportPlan {
@@ -53,6 +54,7 @@ ImportPlan PlanGoodsImport(const Database& db, const SheetTable& table, const Co
                            MissingListValue missing);
 
 // Stores a plan without errors in one transaction: the new list values, then every goods
-// with its stock value worked out as the goods entry works it out, and its retail price.
+// with its stock value worked out as the goods entry works it out, its retail price and its
+// minimum stock.
 // All or nothing. Gives the number of goods stored.
 int BookGoodsImport(Database& db, const ImportPlan& plan);

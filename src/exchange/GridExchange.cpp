@@ -56,12 +56,30 @@ QList<int> chosenRecords(const ResultGrid& grid)
     return records;
 }
 
-void addEntry(ResultGrid& grid, const QString& caption, std::function<void()> handler, AppContext& ctx)
+QAction* addEntry(QWidget& widget, const QString& caption, std::function<void()> handler, AppContext& ctx)
 {
-    auto* action = new QAction(caption, &grid);
-    QObject::connect(action, &QAction::triggered, &grid,
-                     [&grid, &ctx, handler = std::move(handler)] { Guarded(*ctx.dialogs, grid.window(), handler); });
-    grid.addAction(action);
+    auto* action = new QAction(caption, &widget);
+    QObject::connect(action, &QAction::triggered, &widget,
+                     [&widget, &ctx, handler = std::move(handler)] { Guarded(*ctx.dialogs, widget.window(), handler); });
+    widget.addAction(action);
+    return action;
+}
+
+// Every record of a list with its titles, for figures, where nothing is selected.
+void copyWhole(const ResultSet& figures)
+{
+    QList<QList<CopiedCell>> rows;
+    QList<CopiedCell> titles;
+    for (const QString& name : figures.fieldNames())
+        titles.append({name, false});
+    rows << titles;
+    for (int r = 0; r < figures.recordCount(); ++r) {
+        QList<CopiedCell> cells;
+        for (int c = 0; c < figures.fieldCount(); ++c)
+            cells.append({figures.text(r, c), figures.isNumber(r, c)});
+        rows << cells;
+    }
+    QApplication::clipboard()->setText(TabSeparated(rows));
 }
 
 } // namespace
@@ -72,28 +90,43 @@ GridExchange::GridExchange(AppContext& ctx)
         grid.setContextMenuPolicy(Qt::ActionsContextMenu);
         addEntry(grid, QStringLiteral("导出为 Excel…"), [&] { ExportGrid(ctx, grid, SheetFormat::Xlsx); }, ctx);
         addEntry(grid, QStringLiteral("导出为 CSV…"), [&] { ExportGrid(ctx, grid, SheetFormat::Csv); }, ctx);
-        addEntry(grid, QStringLiteral("复制"), [&] { CopyGridSelection(grid); }, ctx);
-        QAction* copy = grid.actions().constLast();
+        QAction* copy = addEntry(grid, QStringLiteral("复制"), [&] { CopyGridSelection(grid); }, ctx);
         copy->setShortcut(QKeySequence::Copy);
         copy->setShortcutContext(Qt::WidgetShortcut);
+    });
+    SetFiguresExtension([&ctx](QWidget& shownIn, std::function<ResultSet()> figures) {
+        shownIn.setContextMenuPolicy(Qt::ActionsContextMenu);
+        for (const SheetFormat format : {SheetFormat::Xlsx, SheetFormat::Csv})
+            addEntry(shownIn, format == SheetFormat::Xlsx ? QStringLiteral("导出为 Excel…") : QStringLiteral("导出为 CSV…"),
+                     [&ctx, &shownIn, figures, format] {
+                         const ResultSet list = figures();
+                         ExportRows(ctx, shownIn.window(), ResultRows(list), format);
+                     },
+                     ctx);
+        addEntry(shownIn, QStringLiteral("复制"), [figures] { copyWhole(figures()); }, ctx);
     });
 }
 
 GridExchange::~GridExchange()
 {
     ResultGrid::setExtension({});
+    SetFiguresExtension({});
 }
 
 bool ExportGrid(AppContext& ctx, const ResultGrid& grid, SheetFormat format)
 {
-    QWidget* window = grid.window();
+    return ExportRows(ctx, grid.window(), gridRows(ctx, grid), format);
+}
+
+bool ExportRows(AppContext& ctx, QWidget* window, const RowReader& rows, SheetFormat format)
+{
     const QString path = ctx.dialogs->saveFileName(window, sheetDialog(ctx, window, format));
     if (path.isEmpty())
         return false;
     Hourglass hourglass;
     const SheetOutcome outcome = [&] {
         ExportProgress progress(window);
-        return WriteSheetFile(path, format, gridRows(ctx, grid),
+        return WriteSheetFile(path, format, rows,
                               [&progress](qint64 records) { return progress.keepGoing(records); });
     }();
     hourglass.restore();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace {
@@ -94,11 +95,21 @@ RestoreResult RestoreServer(Database& server, const QString& source, const QStri
     QTemporaryDir stage(StagingFolderBeside(kept));
     makeStage(stage, kept);
     const StagingFolderHold atWork(stage.path());
+    // The chosen file is checked while the data it would replace is copied: one reads a
+    // local file, the other the server, so neither waits on the other. The copy becomes the
+    // kept one only once the file has passed: a refused file leaves the last restore's.
+    // The server's connection stays on this thread alone, and no events are let in while
+    // it is busy, so the check gives no ticks.
     QString problem;
-    const QString copy = checkedCopy(source, key, stage, &problem, tick);
+    std::future<QString> checking = std::async(std::launch::async, [&] { return checkedCopy(source, key, stage, &problem); });
+    const QString keptHere = stage.filePath(QStringLiteral("kept.baf"));
+    BackUpServer(server, key, keptHere);
+    const QString copy = checking.get();
     if (!problem.isEmpty())
         return {false, problem};
-    BackUpServer(server, key, kept);
+    PlaceBackup(keptHere, kept);
+    if (tick)
+        tick();
     Transaction tx(server);
     // Its kept copy made, the restore waits its turn behind the other tills' work, however
     // long that is (a stopped till's is ended by the server).

@@ -21,9 +21,10 @@ QString BackupKey(const Settings& settings);
 // Throws DbError or FileError.
 QString BackUpServer(Database& server, const QString& key, const QString& target, const BackupWay& way = {});
 
-// Checks a copy of source as a restore on a data file does; then writes the server's
-// current data to kept and replaces the server's data with source's in one transaction:
-// other tills see the old data or the new, never a mix.
+// Checks a copy of source as a restore on a data file does, while it copies the server's
+// current data; once the copy of source has passed, that data becomes kept and source's
+// replaces it in one transaction: other tills see the old data or the new, never a mix.
+// A refused source leaves kept as it was.
 RestoreResult RestoreServer(Database& server, const QString& source, const QString& key, const QString& kept,
                             const Tick& tick = {});
 

@@ -4,9 +4,9 @@
 #include <map>
 
 // Ranges compare on the stored ISO days as the range search does, so every statement on
-// sales or purchases reads through a date index (the by-day figures through one that holds
-// them, xiaoshoujilu_day_figures), but the goods sold over a long range. total() gives 0
-// for no rows and skips nulls.
+// sales or purchases can read through a date index (in a data file the by-day figures through
+// one that holds them, xiaoshoujilu_day_figures), but a data file's goods sold over a long
+// range. total() gives 0 for no rows and skips nulls.
 const QString StatisticsSql::salesByDay = QStringLiteral(
     "select xshijian, count(*), total(xNum), total(xXiaojia * xNum), total(xLirun) from xiaoshoujilu "
     "where xshijian between ? and ? group by xshijian order by xshijian");
@@ -19,16 +19,33 @@ const QString StatisticsSql::purchasesBetween = QStringLiteral(
 const QString StatisticsSql::goodsSoldBetween = QStringLiteral(
     "select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
     "where xshijian between ? and ? group by xNo order by xNo");
-// Over a long range it is faster to read every sale in goods-number order from the covering
-// index (xiaoshoujilu_goods_sold) than to find the range's sales by their days and sort
-// them: the day is compared as an expression, which no engine reads through its date index.
+// Over a long range a data file reads every sale in goods-number order from the covering
+// index (xiaoshoujilu_goods_sold) faster than it finds the range's sales by their days and
+// sorts them: the day is compared as an expression, which it never reads through an index.
 const QString StatisticsSql::goodsSoldOverLongRange = QStringLiteral(
     "select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
     "where coalesce(xshijian, xshijian) between ? and ? group by xNo order by xNo");
+// A server compares goods numbers (citext) by lowering both sides, about a microsecond a
+// comparison: grouping a million sales by them took longer than reading the table. It groups
+// them by the number's text instead, then folds the few spellings of one goods together.
+const QString StatisticsSql::serverGoodsSold = QStringLiteral(
+    "select min(n), max(name), total(profit), total(pieces) from ("
+    "select xNo::text as n, max(xName) as name, total(xLirun) as profit, total(xNum) as pieces from xiaoshoujilu "
+    "where xshijian between ? and ? group by xNo::text) as sold group by lower(n) order by lower(n)");
 const QString StatisticsSql::stockByCategory =
     QStringLiteral("select hLeibie, total(jiecun) from Huopin group by hLeibie");
 
 namespace {
+
+// The engines need different statements here: what makes one fast (a data file's covering
+// index, a server's grouping by text) would make the other slow.
+const QString& goodsSoldStatement(const Database& db, DateRange range)
+{
+    if (db.storage() == Storage::Server)
+        return StatisticsSql::serverGoodsSold;
+    const bool longRange = range.from.daysTo(range.to) + 1 >= StatisticsSql::longRangeDays;
+    return longRange ? StatisticsSql::goodsSoldOverLongRange : StatisticsSql::goodsSoldBetween;
+}
 
 Params rangeParams(DateRange range)
 {
@@ -118,9 +135,7 @@ PurchaseFigures PurchasesBetween(const Database& db, DateRange range)
 std::vector<GoodsFigures> GoodsSoldBetween(const Database& db, DateRange range)
 {
     std::vector<GoodsFigures> goods;
-    const bool longRange = range.from.daysTo(range.to) + 1 >= StatisticsSql::longRangeDays;
-    db.forEachRow(longRange ? StatisticsSql::goodsSoldOverLongRange : StatisticsSql::goodsSoldBetween,
-                  rangeParams(range), [](const QStringList&) {},
+    db.forEachRow(goodsSoldStatement(db, range), rangeParams(range), [](const QStringList&) {},
                   [&goods](RowValues row) {
                       goods.push_back({row[0].toVariant().toString(), row[1].toVariant().toString(),
                                        row[2].toVariant().toDouble(), row[3].toVariant().toDouble()});
@@ -172,4 +187,43 @@ SalesStatistics GatherStatistics(const Database& db, DateRange range, Grouping g
     s.todaySales = SalesBetween(db, {today, today});
     s.todayPurchases = PurchasesBetween(db, {today, today});
     return s;
+}
+
+ResultSet PeriodList(const SalesStatistics& statistics)
+{
+    ResultSet list({QStringLiteral("时间"), QStringLiteral("销售笔数"), QStringLiteral("销售件数"), QStringLiteral("营业额"),
+                    QStringLiteral("利润")});
+    for (const PeriodFigures& p : statistics.periods) {
+        if (statistics.grouping == Grouping::Day)
+            list.appendDate(p.period);
+        else
+            list.append(p.period.toString(QStringLiteral("yyyy-MM")));
+        list.appendInteger(p.figures.sales);
+        list.appendReal(p.figures.pieces);
+        list.appendReal(p.figures.revenue);
+        list.appendReal(p.figures.profit);
+    }
+    return list;
+}
+
+ResultSet GoodsList(const std::vector<GoodsFigures>& goods)
+{
+    ResultSet list({QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("利润"), QStringLiteral("销售数量")});
+    for (const GoodsFigures& g : goods) {
+        list.append(g.no);
+        list.append(g.name);
+        list.appendReal(g.profit);
+        list.appendReal(g.pieces);
+    }
+    return list;
+}
+
+ResultSet StockList(const std::vector<CategoryStock>& stock)
+{
+    ResultSet list({QStringLiteral("货品类别"), QStringLiteral("结存金额")});
+    for (const CategoryStock& c : stock) {
+        list.append(c.category);
+        list.appendReal(c.value);
+    }
+    return list;
 }

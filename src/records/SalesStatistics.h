@@ -85,6 +85,11 @@ struct SalesStatistics {
 
 SalesStatistics GatherStatistics(const Database& db, DateRange range, Grouping grouping, QDate today);
 
+// The figures behind the charts as lists, titled as the window names them, for an export.
+ResultSet PeriodList(const SalesStatistics& statistics); // a day's date, or a month as YYYY-MM
+ResultSet GoodsList(const std::vector<GoodsFigures>& goods);
+ResultSet StockList(const std::vector<CategoryStock>& stock);
+
 // The statements behind the figures, for the benchmark's engine-alone floor and plans.
 namespace StatisticsSql {
 extern const QString salesByDay;
@@ -92,7 +97,9 @@ extern const QString salesBetween;
 extern const QString purchasesBetween;
 extern const QString goodsSoldBetween;
 extern const QString goodsSoldOverLongRange;
-// From this many days on the goods sold are read in the long range's way.
+// From this many days on a data file reads the goods sold in the long range's way.
 constexpr qint64 longRangeDays = 92;
+// A server's goods sold over any range.
+extern const QString serverGoodsSold;
 extern const QString stockByCategory;
 } // namespace StatisticsSql

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "RecordWidgets.h"
+#include "ResultGrid.h"
 #include "StatisticsCharts.h"
 #include "StatisticsReport.h"
 #include "Widgets.h"
@@ -105,6 +106,11 @@ frmtongji::frmtongji(AppContext& ctx, QWidget* parent)
         onEnter(box, [this] { refresh(); });
     }
     connect(optyue, &QRadioButton::toggled, this, [this] { guard([this] { refresh(); }); });
+    // Every chart's figures go to a spreadsheet or the clipboard as a list does.
+    OfferFigures(*chtsales, [this] { return PeriodList(stats_); });
+    OfferFigures(*chtprofit, [this] { return GoodsList(stats_.topProfit); });
+    OfferFigures(*chtquantity, [this] { return GoodsList(stats_.topQuantity); });
+    OfferFigures(*chtstock, [this] { return StockList(stats_.stock); });
     onClick(cmdpicture, [this] { savePicture(); });
     onClick(cmdprint, [this] { printReport(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);

@@ -22,6 +22,12 @@ GridExtension& extension()
     return installed;
 }
 
+FiguresExtension& figuresExtension()
+{
+    static FiguresExtension installed;
+    return installed;
+}
+
 // The row key column is drawn like a header section, as a fixed column, so it never
 // takes the selection colour.
 class KeyColumnDelegate : public QStyledItemDelegate {
@@ -243,6 +249,17 @@ void ResultGrid::sizeColumns()
             width = std::max(width, cells.horizontalAdvance(result.text(r, c)) + cellPadding);
         horizontalHeader()->resizeSection(c, std::min(width, widestColumn));
     }
+}
+
+void SetFiguresExtension(FiguresExtension extension)
+{
+    figuresExtension() = std::move(extension);
+}
+
+void OfferFigures(QWidget& shownIn, std::function<ResultSet()> figures)
+{
+    if (figuresExtension())
+        figuresExtension()(shownIn, std::move(figures));
 }
 
 void LoadGrid(ResultGrid& grid, ResultSet result)

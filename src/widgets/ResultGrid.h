@@ -21,6 +21,13 @@ struct GridStatement {
 // each grid as it is made; none until the program sets one.
 using GridExtension = std::function<void(ResultGrid& grid)>;
 
+// The same for figures a window shows another way (a chart): given where they are shown and
+// the figures as a list, made when wanted. None until the program sets one.
+using FiguresExtension = std::function<void(QWidget& shownIn, std::function<ResultSet()> figures)>;
+void SetFiguresExtension(FiguresExtension extension);
+// Gives shownIn what every list offers, for figures.
+void OfferFigures(QWidget& shownIn, std::function<ResultSet()> figures);
+
 // Shows a ResultSet as it is: cell text is made only when a cell is drawn, so a large
 // result costs no more than the ResultSet itself.
 class ResultModel : public QAbstractTableModel {

@@ -32,6 +32,7 @@ private slots:
     void rowByRowGivesWhatQueryGives();
     void valuesAreBoundNeverPasted();
     void wrongParameterCountIsRefused();
+    void execEachRunsOnceForEveryValueSet();
     void failureCarriesEngineText();
     void transactionRollsBackUnlessCommitted();
     void commitTwiceIsRefused();
@@ -183,6 +184,25 @@ void tst_database::wrongParameterCountIsRefused()
 {
     QVERIFY_THROWS_EXCEPTION(ProgrammingError, db_->query(QStringLiteral("select * from leibie where leibie = ?")));
     QVERIFY_THROWS_EXCEPTION(ProgrammingError, db_->exec(QStringLiteral("delete from leibie"), {1}));
+}
+
+// One statement for many value sets; the first the engine refuses ends the run there.
+void tst_database::execEachRunsOnceForEveryValueSet()
+{
+    const QStringList names = {"上衣", "裤子", "上衣", "裙子"};
+    qsizetype next = 0;
+    const auto each = [&](Params& values) {
+        if (next == names.size())
+            return false;
+        values = {names[next++]};
+        return true;
+    };
+    const QString insert = QStringLiteral("insert into leibie (leibie) values (?)");
+    QVERIFY_THROWS_EXCEPTION(DbError, db_->execEach(insert, each));
+    QCOMPARE(next, 3);
+    QCOMPARE(db_->query(QStringLiteral("select leibie from leibie order by ID")).recordCount(), 2);
+    QCOMPARE(db_->execEach(insert, each), 1);
+    QCOMPARE(db_->query(QStringLiteral("select count(*) from leibie")).value(0, 0).toInt(), 3);
 }
 
 void tst_database::failureCarriesEngineText()

@@ -1,6 +1,7 @@
 // Goods from a spreadsheet: the readers (also of files others wrote, and hostile ones), the
 // checks of every row, the one-transaction booking, and the import window.
 #include "GoodsImport.h"
+#include "MinimumStock.h"
 #include "RetailPrice.h"
 #include "SheetFiles.h"
 #include "SheetReaders.h"
@@ -20,7 +21,7 @@
 namespace {
 
 const QStringList titles = {"货品编号", "货品名称", "货品类别", "货品规格", "货品单位",
-                            "货品品牌", "货品数量", "入库价格", "备注",     "零售价"};
+                            "货品品牌", "货品数量", "入库价格", "备注",     "零售价", "最低库存"};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -45,7 +46,7 @@ SheetTable table(const QList<QStringList>& rows)
 QStringList goods(const QString& no, const QString& category = QStringLiteral("上衣"))
 {
     return {no, QStringLiteral("纯棉T恤"), category, QStringLiteral("XL"), QStringLiteral("件"),
-            QStringLiteral("海澜"), QStringLiteral("3"), QStringLiteral("12.5"), QString(), QString()};
+            QStringLiteral("海澜"), QStringLiteral("3"), QStringLiteral("12.5"), QString(), QString(), QString()};
 }
 
 QStringList with(QStringList row, int field, const QString& value)
@@ -113,6 +114,7 @@ private slots:
     void refusals_data();
     void refusals();
     void booksEveryGoodsAsEntryDoes();
+    void bookingIsAllOrNothing_data();
     void bookingIsAllOrNothing();
     void windowImports();
     void windowListsErrorsAndStoresNothing();
@@ -260,6 +262,10 @@ void tst_goodsimport::refusals_data()
                                                     << QStringList{"2|货品名称|长于 32767 个字符"};
     QTest::newRow("negative retail price") << QList<QStringList>{with(ok, 9, "-1")} << true
                                            << QStringList{"2|零售价|零售价必须是不小于 0 的数字!"};
+    QTest::newRow("negative minimum stock") << QList<QStringList>{with(ok, 10, "-0.5")} << true
+                                            << QStringList{"2|最低库存|最低库存必须是不小于 0 的数字!"};
+    QTest::newRow("minimum stock text") << QList<QStringList>{with(ok, 10, "五")} << true
+                                        << QStringList{"2|最低库存|最低库存必须是不小于 0 的数字!"};
     QTest::newRow("every fault of a row") << QList<QStringList>{with(with(ok, 3 + 1, ""), 6, "x")} << true
                                           << QStringList{"2|货品单位|货品单位不能为空!", "2|货品数量|货品数量必须是数字!"};
 }
@@ -284,8 +290,9 @@ void tst_goodsimport::booksEveryGoodsAsEntryDoes()
 {
     TestShop shop;
     shop.addListValues({"上衣"}, {"件"}, {"海澜"});
-    const SheetTable t = table({goods(QStringLiteral("A-1")), with(with(goods(QStringLiteral("A-2"), "裤子"), 8, "新款"), 9, "59.9"),
-                                QStringList(10), with(goods(QStringLiteral("A-3")), 6, "1D3")});
+    const SheetTable t = table({goods(QStringLiteral("A-1")),
+                                with(with(with(goods(QStringLiteral("A-2"), "裤子"), 8, "新款"), 9, "59.9"), 10, "5"),
+                                QStringList(11), with(with(goods(QStringLiteral("A-3")), 6, "1D3"), 10, "0")});
     const ImportPlan plan = PlanGoodsImport(shop.db(), t, GuessMapping(titles), MissingListValue::Add);
     QCOMPARE(errorLines(plan), QStringList());
     QCOMPARE(plan.newCategories, QStringList{"裤子"});
@@ -297,17 +304,33 @@ void tst_goodsimport::booksEveryGoodsAsEntryDoes()
     QCOMPARE(shop.scalar("select count(*) from leibie where leibie = '裤子'").toInt(), 1);
     QCOMPARE(RetailPrice(shop.db(), QStringLiteral("A-2")), std::optional<double>(59.9));
     QCOMPARE(RetailPrice(shop.db(), QStringLiteral("A-1")), std::nullopt);
+    QCOMPARE(MinimumStockOf(shop.db(), QStringLiteral("A-2")), std::optional<double>(5));
+    QCOMPARE(MinimumStockOf(shop.db(), QStringLiteral("A-3")), std::optional<double>(0));
+    QCOMPARE(MinimumStockOf(shop.db(), QStringLiteral("A-1")), std::nullopt);
+    QCOMPARE(LowStockCount(shop.db()), 1); // 3 of at least 5
+}
+
+// The retail prices and the minimums are written after every goods row; either failing
+// leaves nothing.
+void tst_goodsimport::bookingIsAllOrNothing_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("refusing");
+    QTest::newRow("a retail price refused") << 9 << QStringLiteral("lingshoujia");
+    QTest::newRow("a minimum stock refused") << 10 << QStringLiteral("zuidikucun");
 }
 
 void tst_goodsimport::bookingIsAllOrNothing()
 {
+    QFETCH(int, field);
+    QFETCH(QString, refusing);
     TestShop shop;
     QList<QStringList> rows;
     for (int i = 0; i < 200; ++i)
-        rows << with(goods(QStringLiteral("B-%1").arg(i)), 9, i == 150 ? "9" : "");
+        rows << with(goods(QStringLiteral("B-%1").arg(i)), field, i == 150 ? "9" : "");
     const ImportPlan plan = PlanGoodsImport(shop.db(), table(rows), GuessMapping(titles), MissingListValue::Add);
     QCOMPARE(plan.errors.size(), 0);
-    shop.refuseWrites(QStringLiteral("lingshoujia"), QStringLiteral("INSERT")); // after every goods row
+    shop.refuseWrites(refusing, QStringLiteral("INSERT"));
     QVERIFY_THROWS_EXCEPTION(Failure, BookGoodsImport(shop.db(), plan));
     QCOMPARE(shop.scalar("select count(*) from Huopin").toInt(), 0);
     QCOMPARE(shop.scalar("select count(*) from leibie").toInt(), 0);

@@ -8,6 +8,7 @@
 #include "frmchahuo.h"
 #include "frmchakanku.h"
 #include "frmjhjl.h"
+#include "frmtongji.h"
 #include "frmuser.h"
 #include "frmxiugai.h"
 #include "frmxsjl.h"
@@ -84,6 +85,7 @@ private slots:
     void cancelledDialogWritesNothing();
     void engineFailureShownAndNothingWritten();
     void copyTakesSelectedRecords();
+    void statisticsFiguresExport();
 };
 
 void tst_gridexchange::initTestCase()
@@ -213,6 +215,32 @@ void tst_gridexchange::copyTakesSelectedRecords()
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), GridRowCells(grid, 2).join(u'\t') + u'\n');
+}
+
+// The statistics window's charts offer their figures as lists do: the days of the range,
+// one line each, and the copy takes the whole table with its titles.
+void tst_gridexchange::statisticsFiguresExport()
+{
+    ListShop s;
+    s.window = std::make_unique<frmtongji>(s.shop.ctx);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    auto* chart = s.window->findChild<QWidget*>(QStringLiteral("chtsales"));
+    QCOMPARE(chart->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const auto& stats = static_cast<frmtongji&>(*s.window).statistics();
+    const QString path = QDir(s.shop.folder()).filePath(QStringLiteral("figures.csv"));
+    s.shop.dialogs.fileNames << path;
+    chart->actions().at(1)->trigger();
+    const QList<QStringList> lines = CsvTexts(path);
+    QCOMPARE(lines.first(), (QStringList{"时间", "销售笔数", "销售件数", "营业额", "利润"}));
+    QCOMPARE(lines.size(), qsizetype(stats.periods.size()) + 1);
+    QCOMPARE(lines[1].first(), stats.range.from.toString(Qt::ISODate));
+
+    auto* stock = s.window->findChild<QWidget*>(QStringLiteral("chtstock"));
+    stock->actions().at(2)->trigger();
+    const QStringList copied = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(copied.first(), QStringLiteral("货品类别\t结存金额"));
+    QCOMPARE(copied.size(), qsizetype(stats.stock.size()) + 1);
 }
 
 QTEST_MAIN(tst_gridexchange)

@@ -21,8 +21,8 @@ private slots:
     void previousRange_data();
     void previousRange();
     void bestGoods();
-    void longRangesReadTheSameGoods_data();
-    void longRangesReadTheSameGoods();
+    void goodsSoldAsTheRangesSalesGive_data();
+    void goodsSoldAsTheRangesSalesGive();
     void olderShopGetsTheStatisticsIndexes();
     void stockByCategory();
     void todaysPurchases();
@@ -194,59 +194,66 @@ void tst_salesstatistics::bestGoods()
     QVERIFY(GoodsSoldBetween(shop_->db(), {d(2026, 3, 1), d(2026, 3, 31)}).empty());
 }
 
-void tst_salesstatistics::longRangesReadTheSameGoods_data()
+void tst_salesstatistics::goodsSoldAsTheRangesSalesGive_data()
 {
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
-    QTest::newRow("starting on a sale's day") << d(2025, 11, 30) << d(2026, 3, 1);
+    QTest::newRow("a month") << d(2026, 1, 1) << d(2026, 1, 31);
+    QTest::newRow("91 days, the longest short range") << d(2025, 11, 1) << d(2026, 1, 30);
+    QTest::newRow("92 days, starting on a sale's day") << d(2025, 11, 30) << d(2026, 3, 1);
     QTest::newRow("ending on a sale's day") << d(2025, 9, 1) << d(2025, 12, 31);
     QTest::newRow("years around every sale") << d(2020, 1, 1) << d(2030, 12, 31);
 }
 
-// Over a long range the goods sold come from another statement (goods-number order, the day
-// as an expression): the same goods and figures as the range's sales give.
-void tst_salesstatistics::longRangesReadTheSameGoods()
+// Each engine reads the goods sold its own way (a data file over a long range in goods-number
+// order with the day as an expression, a server grouping the numbers' text): the same goods
+// and figures, in the same order, as the plain statement over the range's sales gives.
+void tst_salesstatistics::goodsSoldAsTheRangesSalesGive()
 {
     QFETCH(QDate, from);
     QFETCH(QDate, to);
-    QVERIFY(from.daysTo(to) + 1 >= StatisticsSql::longRangeDays);
-    const auto read = [&](const QString& sql) {
-        QStringList rows;
-        shop_->db().forEachRow(sql, {from, to}, [](const QStringList&) {}, [&](RowValues r) {
-            QStringList row;
-            for (const RowValue& v : r)
-                row << v.toVariant().toString();
-            rows << row.join(u'|');
-            return true;
-        });
-        return rows;
+    const auto line = [](const QString& no, const QString& name, double profit, double pieces) {
+        return QStringLiteral("%1|%2|%3|%4").arg(no.toUpper(), name).arg(profit).arg(pieces);
     };
-    const QStringList expected = read(StatisticsSql::goodsSoldBetween);
-    QCOMPARE(read(StatisticsSql::goodsSoldOverLongRange), expected);
+    QStringList expected;
+    shop_->db().forEachRow(StatisticsSql::goodsSoldBetween, {from, to}, [](const QStringList&) {}, [&](RowValues r) {
+        expected << line(r[0].toVariant().toString(), r[1].toVariant().toString(), r[2].toVariant().toDouble(),
+                         r[3].toVariant().toDouble());
+        return true;
+    });
+    QVERIFY(!expected.isEmpty());
     QStringList gathered;
     for (const GoodsFigures& g : GoodsSoldBetween(shop_->db(), {from, to}))
-        gathered << QStringLiteral("%1|%2|%3|%4").arg(g.no, g.name).arg(g.profit).arg(g.pieces);
-    QCOMPARE(gathered.size(), expected.size());
+        gathered << line(g.no, g.name, g.profit, g.pieces);
+    QCOMPARE(gathered, expected);
 }
 
-// A shop of the version before them gets both indexes at its next opening, once.
+// A shop of the version before gets, at its next opening and once, the statistics' indexes
+// (a data file), or loses the plain index on the sales' goods numbers (a server).
 void tst_salesstatistics::olderShopGetsTheStatisticsIndexes()
 {
     Database& db = shop_->db();
-    const QString count = TestShop::onServer()
-        ? QStringLiteral("select count(*) from pg_indexes where indexname in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')")
+    const bool server = TestShop::onServer();
+    const QString count = server
+        ? QStringLiteral("select count(*) from pg_indexes where indexname in ('xiaoshoujilu_goods_sold', "
+                         "'xiaoshoujilu_day_figures', 'xiaoshoujilu_xno')")
         : QStringLiteral("select count(*) from sqlite_master where name in ('xiaoshoujilu_goods_sold', 'xiaoshoujilu_day_figures')");
-    QCOMPARE(shop_->scalar(count).toInt(), 2);
+    const int expected = server ? 0 : 2;
+    QCOMPARE(shop_->scalar(count).toInt(), expected);
     TakeBackBeforeStocktaking(db); // which came after them
-    db.exec(QStringLiteral("drop index xiaoshoujilu_goods_sold"));
-    db.exec(QStringLiteral("drop index xiaoshoujilu_day_figures"));
+    if (server) {
+        db.exec(QStringLiteral("create index xiaoshoujilu_xNo on xiaoshoujilu (xNo)"));
+    } else {
+        db.exec(QStringLiteral("drop index xiaoshoujilu_goods_sold"));
+        db.exec(QStringLiteral("drop index xiaoshoujilu_day_figures"));
+    }
     const int before = StatisticsIndexesSince - 1;
-    db.exec(TestShop::onServer() ? QStringLiteral("update kestrova_schema set version = %1").arg(before)
-                                 : QStringLiteral("PRAGMA user_version = %1").arg(before));
+    db.exec(server ? QStringLiteral("update kestrova_schema set version = %1").arg(before)
+                   : QStringLiteral("PRAGMA user_version = %1").arg(before));
     shop_->ctx.reopenDatabase();
-    QCOMPARE(shop_->scalar(count).toInt(), 2);
-    QCOMPARE(shop_->scalar(TestShop::onServer() ? QStringLiteral("select version from kestrova_schema")
-                                                : QStringLiteral("PRAGMA user_version")).toInt(), SchemaVersion);
+    QCOMPARE(shop_->scalar(count).toInt(), expected);
+    QCOMPARE(shop_->scalar(server ? QStringLiteral("select version from kestrova_schema")
+                                  : QStringLiteral("PRAGMA user_version")).toInt(), SchemaVersion);
 }
 
 void tst_salesstatistics::stockByCategory()

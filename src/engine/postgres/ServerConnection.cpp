@@ -657,6 +657,17 @@ int ServerConnection::exec(const QString& sql, const Params& params)
     return std::atoi(PQcmdTuples(r.get()));
 }
 
+// Each set of values is a round trip of its own either way; the server's parse of the
+// statement is small beside it.
+int ServerConnection::execEach(const QString& sql, const std::function<bool(Params& values)>& next)
+{
+    Params values;
+    int changed = 0;
+    while (next(values))
+        changed += exec(sql, values);
+    return changed;
+}
+
 void ServerConnection::beginWrite()
 {
     exec(QStringLiteral("BEGIN"), {}); // the server locks row by row

@@ -38,6 +38,7 @@ public:
     void forEachRow(const QString& sql, const Params& params, const std::function<void(const QStringList&)>& names,
                     const std::function<bool(RowValues)>& row) override;
     int exec(const QString& sql, const Params& params) override;
+    int execEach(const QString& sql, const std::function<bool(Params& values)>& next) override;
     void readAll(const QString& sql, const std::function<void(RowValues)>& row) override;
     std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns) override;
     qint64 lastInsertId() override;

@@ -612,6 +612,21 @@ int DataFile::exec(const QString& sql, const Params& params)
     return sqlite3_changes(db_);
 }
 
+int DataFile::execEach(const QString& sql, const std::function<bool(Params& values)>& next)
+{
+    Statement st(db_, sql);
+    Params values;
+    int changed = 0;
+    while (next(values)) {
+        st.bind(values);
+        while (st.step()) {
+        }
+        changed += sqlite3_changes(db_);
+        st.reset();
+    }
+    return changed;
+}
+
 qint64 DataFile::lastInsertId()
 {
     return sqlite3_last_insert_rowid(db_);
