@@ -208,11 +208,12 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
 
         Samples momentCopy; // the backup from its start to its moment copied: connection, lock, copy
+        Samples lockHeld, lockToPlain; // from taking the lock to the moment copied
         Samples plain, manual, slowWrite, autoBackup, autoWait, lockedWait, waitToPlain, autoToFloor, quietBooking;
         Samples bookings, heldBack, heldToPlain; // held back: the longest sale less a sale with no backup
         int second = 0;
         for (int r = 0; r < rounds; ++r) {
-            double p = 0, m = 0, w = 0, a = 0, aw = 0, lw = 0, mc = 0;
+            double p = 0, m = 0, w = 0, a = 0, aw = 0, lw = 0, mc = 0, ml = 0;
             rotated(r, {[&] { p = secondsOf([&] { std::filesystem::copy_file(dataFile.toStdString(), localDir.filePath("plain.baf").toStdString(), std::filesystem::copy_options::overwrite_existing); }); },
                         [&] { m = secondsOf([&] { BackUpDataFile(counter, dataFile, benchKey, localDir.filePath("manual.baf")); }); },
                         [&] {
@@ -227,6 +228,8 @@ int main(int argc, char* argv[])
                             AutoBackupOutcome outcome;
                             QElapsedTimer started;
                             job.reached = [&](const char* step) {
+                                if (qstrcmp(step, "locking the moment") == 0)
+                                    ml = double(started.nsecsElapsed()) / 1e9;
                                 if (qstrcmp(step, "copied beside the data file") == 0)
                                     mc = double(started.nsecsElapsed()) / 1e9;
                             };
@@ -263,6 +266,8 @@ int main(int argc, char* argv[])
             autoBackup.add(a);
             autoWait.add(aw);
             momentCopy.add(mc);
+            lockHeld.add(mc - ml);
+            lockToPlain.add((mc - ml) / p);
             lockedWait.add(lw);
             waitToPlain.add(aw / p);
             heldBack.add(aw - quiet.median());
@@ -275,6 +280,8 @@ int main(int argc, char* argv[])
         std::printf("\n");
         printSeconds("plain local copy of the data file (floor of the lock)", plain);
         printSeconds("the backup's start to its moment copied (open, lock, local copy)", momentCopy);
+        printSeconds("  of it the lock: taken to the moment copied", lockHeld);
+        printRatio("    / plain local copy, round by round", lockToPlain);
         printSeconds("longest sale during the automatic backup", autoWait);
         printRatio("  / plain local copy, round by round (aim <= 1.2)", waitToPlain);
         printSeconds("  held back: less a sale with no backup running", heldBack);

@@ -525,6 +525,7 @@ QString BackUpDataFile(Database& db, const QString& dataFile, const QString& key
         // Never put on disk: it lives for this backup alone, and a copy killed half-way is
         // removed at the next start as any other.
         Staging moment(dataFile);
+        reached("locking the moment");
         {
             // Read through the engine's own handle: this program's other connections may be
             // booking meanwhile (the backup may run on a thread of its own), and closing any

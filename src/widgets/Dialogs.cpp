@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QHBoxLayout>
 #include <QPrintDialog>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QUrl>
 #include <QPrintPreviewWidget>
@@ -129,8 +130,12 @@ void listNewestFirst(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setViewMode(QFileDialog::Detail);
     constexpr int modifiedColumn = 3;
-    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         view->sortByColumn(modifiedColumn, Qt::DescendingOrder);
+        // The time is what the list is chosen by: never cut short.
+        view->header()->setSectionResizeMode(modifiedColumn, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(std::max(dialog.width(), 760), dialog.height());
 }
 
 } // namespace

@@ -319,7 +319,7 @@ void tst_database::priceContainmentMatchesShownText()
 void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day, none
-    // of the counter's tables, no table of the shop's details.
+    // of the counter's tables, no table of the shop's details, no stocktaking, no returns.
     TakeBackBeforeStocktaking(*db_);
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
