@@ -23,6 +23,7 @@
 #include "frmyujing.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
+#include "frmtuihuo.h"
 #include "frmbiaoqian.h"
 #include "frmdianpu.h"
 
@@ -67,6 +68,7 @@ WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
         {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
         {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
         {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::Returns, [&ctx](QWidget* parent) { OpenReturns(ctx, parent); }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };

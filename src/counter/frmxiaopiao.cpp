@@ -118,6 +118,9 @@ void frmxiaopiao::showTicket(int row)
                               MoneyText(t->total), MoneyText(t->discount), MoneyText(t->due), t->payment,
                               MoneyText(t->received))
                          .arg(MoneyText(t->change)));
+    for (const TicketReturn& r : ReturnsOfTicket(ctx_.database(), t->id))
+        lblpiao->setText(lblpiao->text() + QStringLiteral("\n退货 %1: 应退 %2").arg(r.number, MoneyText(r.refund))
+                         + (r.exchangeTicket.isEmpty() ? QString() : QStringLiteral(", 换货小票 ") + r.exchangeTicket));
 }
 
 void OpenTicketQuery(AppContext& ctx, QWidget* parent)
