@@ -424,7 +424,7 @@ void sqlOn(sqlite3* db, const QByteArray& sql)
     check(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
-// The floor the issue measured: COPY out in one repeatable-read snapshot, one prepared
+// The backup's floor: COPY out in one repeatable-read snapshot, one prepared
 // insert reused, the indexes and guards after the rows inside the transaction, the check,
 // the rename. The engine alone on both ends; the file made in the same form and key.
 void floorBackup(const FloorSchema& schema, const QString& database, const QString& key, const QString& target)

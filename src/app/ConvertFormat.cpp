@@ -2,9 +2,11 @@
 
 #include "sqlcipher/CipherForm.h"
 #include "DataFileCopy.h"
+#include "ShopBackup.h"
 #include "Database.h"
 #include "DbError.h"
 #include "FileSync.h"
+#include "Refusal.h"
 #include "Schema.h"
 #include "Settings.h"
 #include "sqlcipher/DataFile.h"
@@ -21,12 +23,6 @@ namespace {
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// SQLCipher 4 reports its own format's page check as SHA512; the 3.x format's is SHA1.
-bool inEngineFormat(const Database& db)
-{
-    return db.query(QStringLiteral("PRAGMA cipher_hmac_algorithm")).value(0, 0).toString().contains(QStringLiteral("512"));
 }
 
 // An empty file, owner-only as the data file is, which the export fills.
@@ -59,18 +55,19 @@ QString BeforeConversionPath(const QString& folder)
 QString ConvertDataFileFormat(const QString& folder)
 {
     if (CipherMajorVersion() < 4)
-        throw DbError(QStringLiteral("本程序使用 SQLCipher %1, 只能写 3.x 格式; 数据文件没有改动。").arg(CipherMajorVersion()));
+        throw Refusal(QStringLiteral("本程序使用 SQLCipher %1, 只能写 3.x 格式; 数据文件没有改动。").arg(CipherMajorVersion()));
     const QDir dir(folder);
     const QString data = dir.filePath(Settings::dataFileName());
-    const QString key = Settings::loadRequiringPassword(dir.filePath(Settings::fileName())).databasePassword;
+    const Settings settings = Settings::loadRequiringPassword(dir.filePath(Settings::fileName()));
+    const QString key = settings.databasePassword;
     const QString converted = ConversionCopyPath(data);
     std::optional<StagingFolderHold> atWork; // so that a start meanwhile leaves it alone
     {
         Database db = OpenDataFile(data, key);
-        if (inEngineFormat(db))
-            throw DbError(QStringLiteral("%1 已经是 SQLCipher %2 自己的格式, 不必转换。")
+        if (db.dataFile().inEngineOwnFormat())
+            throw Refusal(QStringLiteral("%1 已经是 SQLCipher %2 自己的格式, 不必转换。")
                               .arg(native(data), QString::number(CipherMajorVersion())));
-        BackUpDataFile(db, data, key, BeforeConversionPath(folder));
+        BackUpShop(db, settings, data, BeforeConversionPath(folder));
         makeEmpty(converted);
         atWork.emplace(converted);
         try {

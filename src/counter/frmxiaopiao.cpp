@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CounterQueries.h"
+#include "DatePicker.h"
 #include "EntryChecks.h"
 #include "RecordWidgets.h"
 #include "ResultGrid.h"

@@ -773,7 +773,7 @@ Database OpenShop(const Settings& settings, const QString& folder)
         return OpenServer(settings.server, settings.databasePassword);
     const QString path = QDir(folder).filePath(Settings::dataFileName());
     if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
+        throw FileError(QStringLiteral("找不到数据文件 %1").arg(QDir::toNativeSeparators(path)));
     refuseUnwritable(path);
     return OpenDataFile(path, settings.databasePassword);
 }

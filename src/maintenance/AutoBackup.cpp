@@ -5,7 +5,7 @@
 #include "Failure.h"
 #include "FileSync.h"
 #include "Schema.h"
-#include "ServerCopy.h"
+#include "ShopBackup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,10 +70,7 @@ BackupWay freshNames(const AutoBackupJob& job, const QString& folder)
 QString backUp(const AutoBackupJob& job, const QString& target, const BackupWay& way)
 {
     Database db = OpenShop(job.settings, job.shopFolder);
-    if (job.settings.storage() == Storage::Server)
-        return BackUpServer(db, BackupKey(job.settings), target, way);
-    return BackUpDataFile(db, QDir(job.shopFolder).filePath(Settings::dataFileName()), job.settings.databasePassword,
-                          target, way);
+    return BackUpShop(db, job.settings, QDir(job.shopFolder).filePath(Settings::dataFileName()), target, way);
 }
 
 // Removes the older backups the rotation lets go; one that cannot be removed stays for the

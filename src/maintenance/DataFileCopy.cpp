@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "FileSync.h"
+#include "Refusal.h"
 #include "Schema.h"
 #include "sqlcipher/DataFile.h"
 
@@ -471,14 +472,42 @@ QString chosenFileProblem(const QFile& file, const QString& path, const QString&
     }
 }
 
-// Puts the previous data file back after a failed restore and opens it again.
-[[noreturn]] void putBack(const QString& dataFile, const Reconnect& connection, const DbError& why)
+// What is open once a restore's put-back failed: the restored file, when it opens now.
+QString openAfterFailedPutBack(const Reconnect& connection)
 {
+    try {
+        connection.reopen();
+        return QStringLiteral("现在打开的是恢复后的数据。");
+    } catch (const Failure& e) {
+        return QStringLiteral("数据文件没有打开: %1").arg(e.text());
+    }
+}
+
+// text about why, keeping what the engine's failure meant.
+[[noreturn]] void failAbout(const QString& text, const Failure& why)
+{
+    if (const auto* engine = dynamic_cast<const DbError*>(&why))
+        throw DbError(text, *engine);
+    throw DbError(text);
+}
+
+// Puts the previous data file back after a failed restore and opens it again; says what
+// really happened when it cannot be put back.
+[[noreturn]] void putBack(const QString& dataFile, const Reconnect& connection, const Failure& why)
+{
+    const QString kept = KeptDataFilePath(dataFile);
     std::error_code ec;
-    std::filesystem::rename(fsPath(KeptDataFilePath(dataFile)), fsPath(dataFile), ec);
-    SyncFolder(folderOf(dataFile));
+    std::filesystem::rename(fsPath(kept), fsPath(dataFile), ec);
+    if (ec) {
+        const QString now = openAfterFailedPutBack(connection);
+        failAbout(QStringLiteral("恢复后的数据文件无法打开, 恢复前的数据也没能放回原处 (%1), 请从 %2 找回它。%3\n%4")
+                      .arg(QString::fromLocal8Bit(ec.message()), QDir::toNativeSeparators(kept), now, why.text()),
+                  why);
+    }
+    const QString unsynced = SyncFolder(folderOf(dataFile)) ? QString()
+                                                            : QStringLiteral(" (系统没有确认它已写入磁盘: %1)").arg(systemReason());
     connection.reopen();
-    throw DbError(QStringLiteral("恢复后的数据文件无法打开, 已放回恢复前的数据。\n%1").arg(why.text()));
+    failAbout(QStringLiteral("恢复后的数据文件无法打开, 已放回恢复前的数据%1。\n%2").arg(unsynced, why.text()), why);
 }
 
 } // namespace
@@ -510,9 +539,9 @@ QString BackUpDataFile(Database& db, const QString& dataFile, const QString& key
                        const BackupWay& way)
 {
     if (db.inTransaction())
-        throw DbError(QStringLiteral("数据正在写入, 没有备份。请稍后再试。"));
+        throw Refusal(QStringLiteral("数据正在写入, 没有备份。请稍后再试。"));
     if (sameFile(target, dataFile))
-        throw DbError(QStringLiteral("不能备份到数据文件本身, 请另选文件名。"));
+        throw Refusal(QStringLiteral("不能备份到数据文件本身, 请另选文件名。"));
     const auto reached = [&](const char* step) {
         if (way.reached)
             way.reached(step);
@@ -652,7 +681,7 @@ RestoreResult RestoreDataFile(const QString& source, const QString& dataFile, co
     const QString unsynced = onDisk ? QString() : systemReason();
     try {
         connection.reopen();
-    } catch (const DbError& e) {
+    } catch (const Failure& e) {
         putBack(dataFile, connection, e);
     }
     if (!onDisk)

@@ -3,8 +3,8 @@
 #include "AppContext.h"
 #include "AutoBackup.h"
 #include "DataFileCopy.h"
-#include "ServerCopy.h"
 #include "Guard.h"
+#include "ShopBackup.h"
 #include "Widgets.h"
 
 #include <QDateTime>
@@ -82,10 +82,7 @@ void frmbeifen::backUp()
                 QStringLiteral("已经存在文件%1，是否替换？").arg(QDir::toNativeSeparators(name)), WarningTitle))
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    if (ctx_.settings.storage() == Storage::Server)
-        BackUpServer(ctx_.database(), BackupKey(ctx_.settings), name);
-    else
-        BackUpDataFile(ctx_.database(), ctx_.dataFilePath(), ctx_.settings.databasePassword, name);
+    BackUpShop(ctx_.database(), ctx_.settings, ctx_.dataFilePath(), name);
     RecordBackup(ctx_.settingsFilePath(), name, QFileInfo(name).size(), now, false);
     close();
 }
@@ -117,11 +114,8 @@ void frmbeifen::restore()
 
 RestoreResult frmbeifen::restoreFrom(const QString& name, const Tick& tick)
 {
-    if (ctx_.settings.storage() == Storage::Server)
-        return RestoreServer(ctx_.database(), name, BackupKey(ctx_.settings), KeptDataFilePath(ctx_.dataFilePath()),
-                             tick);
     const Reconnect connection{[this] { ctx_.closeDatabase(); }, [this] { ctx_.reopenDatabase(); }};
-    return RestoreDataFile(name, ctx_.dataFilePath(), ctx_.settings.databasePassword, connection, tick);
+    return RestoreShop(ctx_.database(), ctx_.settings, ctx_.dataFilePath(), name, connection, tick);
 }
 
 void OpenBackup(AppContext& ctx, QWidget* parent)

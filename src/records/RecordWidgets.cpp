@@ -2,16 +2,7 @@
 
 #include "Widgets.h"
 
-#include <QDateEdit>
 #include <QPushButton>
-
-QDateEdit* DatePicker(QWidget* parent, const QString& name)
-{
-    auto* picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    return picker;
-}
 
 QPushButton* SearchButton(QWidget* parent, const QString& name)
 {

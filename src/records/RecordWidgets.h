@@ -2,10 +2,9 @@
 
 #include <QString>
 
-class QDateEdit;
 class QPushButton;
 class QWidget;
 
-// What the record windows share: a date picker on today and the "搜" button.
-QDateEdit* DatePicker(QWidget* parent, const QString& name);
+// What the record windows share: the "搜" button. (Their date pickers are the shared
+// widgets' DatePicker.)
 QPushButton* SearchButton(QWidget* parent, const QString& name);

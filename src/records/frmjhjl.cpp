@@ -1,6 +1,7 @@
 #include "frmjhjl.h"
 
 #include "AppContext.h"
+#include "DatePicker.h"
 #include "PurchaseRecords.h"
 #include "RecordWidgets.h"
 #include "ResultGrid.h"

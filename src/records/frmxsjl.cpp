@@ -1,6 +1,7 @@
 #include "frmxsjl.h"
 
 #include "AppContext.h"
+#include "DatePicker.h"
 #include "HtmlExport.h"
 #include "NumberFormat.h"
 #include "RecordWidgets.h"

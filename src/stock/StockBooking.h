@@ -44,11 +44,11 @@ auto RunBooking(Once once, const BookingRefusals& refusals) -> decltype(once())
             return once();
         } catch (const DbError& e) {
             if (e.isBusy() && !e.isRetryable())
-                throw DbError(refusals.busy() + u'\n' + e.text(), e.code(), e.extendedCode());
+                throw DbError(refusals.busy() + u'\n' + e.text(), e);
             if (!e.isRetryable())
                 throw;
             if (attempt == BookingAttempts)
-                throw DbError(refusals.retried(BookingAttempts) + u'\n' + e.text(), e.code(), e.extendedCode());
+                throw DbError(refusals.retried(BookingAttempts) + u'\n' + e.text(), e);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "frmtzjl.h"
 
 #include "AppContext.h"
+#include "DatePicker.h"
 #include "HtmlExport.h"
 #include "RecordWidgets.h"
 #include "ResultGrid.h"

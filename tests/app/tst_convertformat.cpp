@@ -3,6 +3,7 @@
 #include "ConvertFormat.h"
 #include "Database.h"
 #include "DbError.h"
+#include "Refusal.h"
 #include "EngineFixtures.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -52,7 +53,7 @@ void tst_convertformat::conversion()
     const QStringList before = contents(OpenDataFile(data, key));
     const QByteArray oldBytes = FileBytes(data);
     if (CipherMajorVersion() < 4) {
-        QVERIFY_THROWS_EXCEPTION(DbError, ConvertDataFileFormat(dir.path()));
+        QVERIFY_THROWS_EXCEPTION(Refusal, ConvertDataFileFormat(dir.path()));
         QCOMPARE(FileBytes(data), oldBytes);
         QVERIFY(!QFile::exists(BeforeConversionPath(dir.path())));
         return;
@@ -68,7 +69,7 @@ void tst_convertformat::conversion()
     try {
         ConvertDataFileFormat(dir.path());
         QFAIL("converted twice");
-    } catch (const DbError& e) {
+    } catch (const Refusal& e) {
         QVERIFY2(e.text().contains(QStringLiteral("不必转换")), qPrintable(e.text()));
     }
     QCOMPARE(FileBytes(data), converted);

@@ -3,6 +3,7 @@
 #include "Openers.h"
 #include "RetailPrice.h"
 #include "SaleBooking.h"
+#include "Today.h"
 #include "WindowDriver.h"
 #include "frmshouyin.h"
 
@@ -197,6 +198,7 @@ void tst_frmshouyin::lineEditsAreChecked()
 
 void tst_frmshouyin::cashCheckOut()
 {
+    AwayFromMidnight();
     Checkout c;
     c.open();
     c.scan(QStringLiteral("NZ001"));

@@ -11,6 +11,7 @@
 #include "SalesStatistics.h"
 #include "Schema.h"
 #include "TestShop.h"
+#include "Today.h"
 #include "TicketBooking.h"
 #include "Transaction.h"
 
@@ -407,6 +408,7 @@ QStringList recordsOf(Database& db, const QDate& day, const QString& exportFile)
 // the statistics show them exactly as they show the same sales booked in the sales window.
 void tst_ticketbooking::ticketShowsInTheRecordsAsSales()
 {
+    AwayFromMidnight();
     QTemporaryDir exports;
     const QDate today = QDate::currentDate();
     TestShop counter, salesWindow;

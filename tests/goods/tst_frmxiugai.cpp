@@ -55,14 +55,16 @@ template <class T> T* in(frmmodhuo& editor, const char* name)
 }
 
 // Once the editor the list opens modally has shown its goods, runs act on it and closes
-// it; the list's handler then goes on. Does nothing when no editor opens.
+// it; the list's handler then goes on. Does nothing when no editor opens; an editor that
+// shows no goods is closed and fails the test, rather than holding it open.
 void whenEditorOpens(const std::function<void(frmmodhuo&)>& act)
 {
     WhenModalOpens<frmmodhuo>([act](frmmodhuo& editor) {
         // Its find of the picked goods comes first.
-        if (!QTest::qWaitFor([&] { return !in<QLineEdit>(editor, "txtCha")->text().isEmpty(); }, 2000))
-            return;
-        act(editor);
+        if (QTest::qWaitFor([&] { return !in<QLineEdit>(editor, "txtCha")->text().isEmpty(); }, 2000))
+            act(editor);
+        else
+            QTest::qFail("the editor showed no goods", __FILE__, __LINE__);
         editor.close();
     });
 }

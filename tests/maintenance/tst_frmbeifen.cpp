@@ -130,6 +130,7 @@ private slots:
     void staleCopiesAreRemoved();
     void failedReplaceKeepsTheData();
     void reopenFailurePutsThePreviousFileBack();
+    void failedPutBackIsNotReportedAsDone();
 };
 
 void tst_frmbeifen::initTestCase()
@@ -712,6 +713,39 @@ void tst_frmbeifen::reopenFailurePutsThePreviousFileBack()
     QCOMPARE(opened, 2);
     QCOMPARE(bytes(shop.ctx.dataFilePath()), data);
     QCOMPARE(shop.scalar("select count(*) from Huopin").toInt(), 2);
+}
+
+// The previous data file cannot go back (here: it is gone): the operator is told so, and
+// which data is open now, never that it was put back.
+void tst_frmbeifen::failedPutBackIsNotReportedAsDone()
+{
+    TestShop shop;
+    shop.addGoods("NZ001", 5, 20);
+    QTemporaryDir elsewhere;
+    const QString backup = QDir(elsewhere.path()).filePath("b.baf");
+    BackUpDataFile(shop.db(), shop.ctx.dataFilePath(), shop.ctx.settings.databasePassword, backup);
+    shop.addGoods("NZ002", 5, 20);
+
+    int opened = 0;
+    const Reconnect connection{[&] { shop.ctx.closeDatabase(); },
+                               [&] {
+                                   if (++opened == 1) {
+                                       QFile::remove(KeptDataFilePath(shop.ctx.dataFilePath()));
+                                       throw DbError(QStringLiteral("disk I/O error"));
+                                   }
+                                   shop.ctx.reopenDatabase();
+                               }};
+    try {
+        RestoreDataFile(backup, shop.ctx.dataFilePath(), shop.ctx.settings.databasePassword, connection);
+        QFAIL("the failure was not reported");
+    } catch (const DbError& e) {
+        QVERIFY2(!e.text().contains("已放回"), qPrintable(e.text()));
+        QVERIFY2(e.text().contains("没能放回") && e.text().contains("现在打开的是恢复后的数据")
+                     && e.text().contains("disk I/O error"),
+                 qPrintable(e.text()));
+    }
+    QCOMPARE(opened, 2);
+    QCOMPARE(shop.scalar("select count(*) from Huopin").toInt(), 1); // the backup's, as the operator was told
 }
 
 QTEST_MAIN(tst_frmbeifen)

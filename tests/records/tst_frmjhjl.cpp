@@ -3,6 +3,7 @@
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmjhjl.h"
+#include "Today.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private slots:
 
 void tst_frmjhjl::openingListsAll()
 {
+    AwayFromMidnight();
     Purchases d;
     addMarch(d.shop);
     d.open();

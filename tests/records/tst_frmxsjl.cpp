@@ -5,6 +5,7 @@
 #include "ResultGrid.h"
 #include "WindowDriver.h"
 #include "frmxsjl.h"
+#include "Today.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -123,6 +124,7 @@ private slots:
 
 void tst_frmxsjl::openingEmpty()
 {
+    AwayFromMidnight();
     Records d;
     d.open();
     QCOMPARE(d.window().windowTitle(), QStringLiteral("销售记录"));

@@ -4,6 +4,7 @@
 #include "TestShop.h"
 #include "frmmain.h"
 #include "frmzuozhe.h"
+#include "Today.h"
 
 #include <QAction>
 #include <QLabel>
@@ -183,6 +184,7 @@ void tst_frmmain::clockShowsLeadingZeros()
     QFETCH(QDate, day);
     QFETCH(QString, text);
     QCOMPARE(frmmain::clockText(day), text);
+    AwayFromMidnight();
     TestShop shop;
     frmmain window(shop.ctx, {});
     QCOMPARE(window.findChild<QLabel*>("lbltime")->text(), frmmain::clockText(QDate::currentDate()));

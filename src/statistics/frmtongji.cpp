@@ -1,7 +1,7 @@
 #include "frmtongji.h"
 
 #include "AppContext.h"
-#include "RecordWidgets.h"
+#include "DatePicker.h"
 #include "ResultGrid.h"
 #include "StatisticsCharts.h"
 #include "StatisticsReport.h"

@@ -4,6 +4,7 @@
 #include "StatisticsReport.h"
 #include "WindowDriver.h"
 #include "frmtongji.h"
+#include "Today.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -143,6 +144,7 @@ void tst_frmtongji::menuOpensTheWindow()
 
 void tst_frmtongji::opensOnThisMonthByDay()
 {
+    AwayFromMidnight();
     Statistics s;
     const QDate today = QDate::currentDate();
     s.sale(today, "A01", 2, 10, 4);
@@ -289,6 +291,7 @@ void tst_frmtongji::bestGoodsAndStock()
 
 void tst_frmtongji::todaysSummary()
 {
+    AwayFromMidnight();
     Statistics s;
     const QDate today = QDate::currentDate();
     s.sale(today, "A01", 2, 10.5, QVariant());
