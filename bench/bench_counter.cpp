@@ -1,13 +1,17 @@
 // bench_counter: the checkout on a large shop, each figure beside its floor in the same run,
 // rounds alternated one by one.
-//   scan:     Enter in the checkout's number box to the line drawn, against the engine's
-//             own look-up of that goods by number (prepared, bound, stepped, every column read);
+//   scan:     Enter in the checkout's number box to the line drawn (every event it queued
+//             run, the window's repaint included), against the engine's own look-up of that
+//             goods by number (prepared, bound, stepped, every column read; and the same with
+//             the statement kept); the scan split into its handler, the events it queued and
+//             the repaint, with the area repainted;
 //   opening:  the checkout shown and drawn on that shop, with the statements it ran counted;
 //   结账:      BookTicket of a 10-line ticket at full sync, against the same statements run
 //             bare in one transaction (prepared once);
 //   server:   when KESTROVA_TEST_SERVER names a running test server, 结账 there against the
 //             same statements sent bare through libpq.
-// Usage: bench_counter [goods] [rounds]   (default 1000000 goods, 200 rounds)
+// Usage: bench_counter [goods] [rounds] [scan]   (default 1000000 goods, 200 rounds; "scan":
+// the scan alone)
 // The file goes to the temporary folder (TMPDIR), so put that on the disk to be measured.
 #include "AppContext.h"
 #include "BareLibPq.h"
@@ -31,6 +35,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -43,6 +49,12 @@ constexpr int LinesATicket = 10;
 int goodsOf(int n, int goods)
 {
     return int((long long)n * 7919 % goods);
+}
+
+// Goods of odd number have a retail price, so a scan of one adds its line at once.
+int pricedGoodsOf(int n, int goods)
+{
+    return goodsOf(n, goods) | 1;
 }
 
 void printSide(const char* what, const Samples& s, double scale, const char* unit)
@@ -60,48 +72,190 @@ void pressEnter(QWidget* box)
     QApplication::sendEvent(box, &release);
 }
 
+// Its own name, else (a part Qt made) the part's name or kind after its owner's.
+QString widgetName(const QWidget* w)
+{
+    const QString name = w->objectName();
+    if (!name.isEmpty() && !name.startsWith(QStringLiteral("qt_")))
+        return name;
+    const QString part = name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name;
+    return w->parentWidget() ? widgetName(w->parentWidget()) + QLatin1Char('>') + part : part;
+}
+
+// Splits what a scan sets off after its handler: the window's repaint (its update request,
+// delivered from here to be timed) and the area and widgets that repaint drew.
+class RepaintWatch : public QObject {
+public:
+    RepaintWatch() { qApp->installEventFilter(this); }
+    ~RepaintWatch() override { qApp->removeEventFilter(this); }
+    RepaintWatch(const RepaintWatch&) = delete;
+    RepaintWatch& operator=(const RepaintWatch&) = delete;
+
+    void watch(QWidget* window) { window_ = window; }
+    void restart()
+    {
+        seconds_ = 0;
+        painted_ = QRegion();
+        widgets_.clear();
+    }
+    double seconds() const { return seconds_; }
+    const QStringList& widgets() const { return widgets_; }
+    double pixels() const
+    {
+        double n = 0;
+        for (const QRect& r : painted_)
+            n += double(r.width()) * r.height();
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (painting_) {
+            if (auto* w = qobject_cast<QWidget*>(target); w && event->type() == QEvent::Paint) {
+                const QRegion region = static_cast<QPaintEvent*>(event)->region();
+                painted_ += region.translated(w->mapTo(window_, QPoint()));
+                const QRect r = region.boundingRect();
+                widgets_ << QStringLiteral("%1 %2x%3").arg(widgetName(w)).arg(r.width()).arg(r.height());
+            }
+            return false;
+        }
+        if (target != window_ || event->type() != QEvent::UpdateRequest)
+            return false;
+        painting_ = true;
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendEvent(target, event);
+        seconds_ += double(t.nsecsElapsed()) / 1e9;
+        painting_ = false;
+        return true;
+    }
+
+private:
+    QWidget* window_ = nullptr;
+    bool painting_ = false;
+    double seconds_ = 0;
+    QRegion painted_;
+    QStringList widgets_;
+};
+
+// The look-up by number prepared once and kept, as the program keeps its statements.
+class KeptLookUp {
+public:
+    explicit KeptLookUp(sqlite3* db)
+    {
+        check(db, sqlite3_prepare_v2(db, sql, -1, &st_, nullptr), SQLITE_OK);
+    }
+    ~KeptLookUp() { sqlite3_finalize(st_); }
+    KeptLookUp(const KeptLookUp&) = delete;
+    KeptLookUp& operator=(const KeptLookUp&) = delete;
+
+    static constexpr const char* sql = "select * from Huopin where hNo = ?";
+
+    void run(const QByteArray& number)
+    {
+        sqlite3_bind_text(st_, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+        double sum = 0;
+        while (sqlite3_step(st_) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st_); ++c)
+                sum += sqlite3_column_type(st_, c) == SQLITE_TEXT ? sqlite3_column_bytes(st_, c)
+                                                                  : sqlite3_column_double(st_, c);
+        sqlite3_reset(st_);
+        sink_ = sum;
+    }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+    volatile double sink_ = 0;
+};
+
+struct ScanFigures {
+    Samples scan, lookUp, kept, handler, events, paint, pixels, ratio, keptRatio;
+    Samples inSight, scrolling; // the scan when the ticket's lines all fit, and when the grid scrolls
+    int linePainted = 0;
+    QStringList lastPainted;
+    double windowPixels = 0;
+};
+
+void printScan(const ScanFigures& f, int rounds)
+{
+    std::printf("scan, %d rounds: Enter to the line drawn, beside the engine's own look-up by number\n", rounds);
+    printSide("checkout scan", f.scan, 1e3, "ms");
+    printSide("engine look-up (prepared each time)", f.lookUp, 1e3, "ms");
+    printSide("engine look-up (statement kept)", f.kept, 1e3, "ms");
+    printSide("scan, lines 1-10 (all in sight)", f.inSight, 1e3, "ms");
+    printSide("scan, lines 11-50 (the grid scrolls)", f.scrolling, 1e3, "ms");
+    printSide("of the scan: its handler", f.handler, 1e3, "ms");
+    printSide("of the scan: layouts, timers", f.events, 1e3, "ms");
+    printSide("of the scan: the repaint", f.paint, 1e3, "ms");
+    std::printf("  %-34s %9.0f px  (%.0f – %.0f) of the window's %.0f\n", "repainted a scan", f.pixels.median(),
+                f.pixels.low(), f.pixels.high(), f.windowPixels);
+    std::printf("  %-34s %9d of %d\n", "rounds whose grid was repainted", f.linePainted, rounds);
+    std::printf("  %-34s %s\n", "painted in the last scan", qPrintable(f.lastPainted.join(QStringLiteral(", "))));
+    std::printf("  %-34s %9.3f  (round by round: %.3f, %.3f – %.3f)\n", "scan / look-up (medians)",
+                f.scan.median() / f.lookUp.median(), f.ratio.median(), f.ratio.low(), f.ratio.high());
+    std::printf("  %-34s %9.3f  (round by round: %.3f, %.3f – %.3f)\n", "scan / kept look-up (medians)",
+                f.scan.median() / f.kept.median(), f.keptRatio.median(), f.keptRatio.low(), f.keptRatio.high());
+}
+
 void benchScan(AppContext& ctx, int goods, int rounds)
 {
     sqlite3* handle = ctx.database().dataFile().handle();
+    KeptLookUp kept(handle);
+    RepaintWatch watch;
     std::unique_ptr<frmshouyin> window;
     QLineEdit* box = nullptr;
-    Samples ours, floor, ratio, handled;
+    ScanFigures f;
     for (int r = 0; r < rounds; ++r) {
         if (r % 50 == 0) { // a fresh ticket now and then, as customers come and go
             window = std::make_unique<frmshouyin>(ctx);
             window->show();
             QApplication::processEvents();
             box = window->findChild<QLineEdit*>(QStringLiteral("txtbianhao"));
+            watch.watch(window.get());
+            f.windowPixels = double(window->width()) * window->height();
         }
-        const QByteArray no = BenchGoodsNumber(goodsOf(r, goods)).toUtf8();
+        // Each side on a goods of its own, so none finds another's pages warmed.
+        const QByteArray no = BenchGoodsNumber(pricedGoodsOf(r, goods)).toUtf8();
         const QByteArray other = BenchGoodsNumber(goodsOf(r + rounds, goods)).toUtf8();
-        // Each side on a goods of its own, so neither finds the other's pages warmed.
-        const auto lookUp = [&] { StepEverything(handle, "select * from Huopin where hNo = ?", {other}); };
+        const QByteArray third = BenchGoodsNumber(goodsOf(r + 3 * rounds, goods)).toUtf8();
         box->setText(QString::fromUtf8(no));
-        const auto scan = [&] {
-            QElapsedTimer h;
-            h.start();
-            pressEnter(box);
-            handled.add(double(h.nsecsElapsed()) / 1e9);
-            QApplication::processEvents(); // the line drawn
-        };
-        const double first = SecondsOf([&] { r % 2 ? lookUp() : scan(); });
-        const double second = SecondsOf([&] { r % 2 ? scan() : lookUp(); });
-        const double scanned = r % 2 ? second : first, looked = r % 2 ? first : second;
-        ours.add(scanned);
-        floor.add(looked);
-        ratio.add(scanned / looked);
+        QApplication::processEvents(); // the number typed in is drawn before the Enter
+        double handler = 0, scanned = 0, looked = 0, keptLooked = 0;
+        const std::function<void()> sides[] = {
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                pressEnter(box);
+                handler = double(t.nsecsElapsed()) / 1e9;
+                watch.restart();
+                // Until nothing is left queued: the grid's delayed layout may ask for a second repaint.
+                QApplication::processEvents(QEventLoop::AllEvents, 1000);
+                scanned = double(t.nsecsElapsed()) / 1e9;
+            },
+            [&] { looked = SecondsOf([&] { StepEverything(handle, KeptLookUp::sql, {other}); }); },
+            [&] { keptLooked = SecondsOf([&] { kept.run(third); }); }};
+        for (int s = 0; s < 3; ++s) // each side first, second and last in turn
+            sides[(r + s) % 3]();
+        f.scan.add(scanned);
+        (window->findChild<QTableWidget*>(QStringLiteral("gridhang"))->rowCount() <= 10 ? f.inSight : f.scrolling)
+            .add(scanned);
+        f.lookUp.add(looked);
+        f.kept.add(keptLooked);
+        f.handler.add(handler);
+        f.paint.add(watch.seconds());
+        f.events.add(scanned - handler - watch.seconds());
+        f.pixels.add(watch.pixels());
+        f.lastPainted = watch.widgets();
+        f.linePainted += f.lastPainted.filter(QStringLiteral("gridhang>qt_scrollarea_viewport ")).isEmpty() ? 0 : 1;
+        f.ratio.add(scanned / looked);
+        f.keptRatio.add(scanned / keptLooked);
     }
-    std::printf("scan, %d rounds: Enter to the line drawn, beside the engine's own look-up by number\n", rounds);
-    printSide("checkout scan", ours, 1e3, "ms");
-    printSide("engine look-up", floor, 1e3, "ms");
-    printSide("of the scan: its handler alone", handled, 1e3, "ms");
+    printScan(f, rounds);
     Samples statement;
     for (int r = 0; r < rounds; ++r)
         statement.add(SecondsOf([&] { ScanGoods(ctx.database(), BenchGoodsNumber(goodsOf(r + 2 * rounds, goods))); }));
     printSide("of the handler: its statement", statement, 1e3, "ms");
-    std::printf("  %-34s %9.3f  (round by round: %.3f, %.3f – %.3f)\n", "scan / look-up (medians)",
-                ours.median() / floor.median(), ratio.median(), ratio.low(), ratio.high());
 }
 
 // ---- opening ----
@@ -363,8 +517,9 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     const int goods = args.size() > 0 ? positive(args[0]) : 1000000;
     const int rounds = args.size() > 1 ? positive(args[1]) : 200;
-    if (goods < LinesATicket || rounds == 0 || args.size() > 2) {
-        std::fprintf(stderr, "usage: bench_counter [goods] [rounds]  (positive numbers, at least 10 goods)\n");
+    const bool scanOnly = args.size() > 2 && args[2] == QStringLiteral("scan");
+    if (goods < LinesATicket || rounds == 0 || args.size() > 3 || (args.size() == 3 && !scanOnly)) {
+        std::fprintf(stderr, "usage: bench_counter [goods] [rounds] [scan]  (positive numbers, at least 10 goods)\n");
         return 2;
     }
     try {
@@ -378,9 +533,14 @@ int main(int argc, char* argv[])
         t.start();
         FillBenchGoods(ctx.database(), goods, 1000000);
         FillBenchSales(ctx.database(), goods / 10);
-        ctx.database().exec(QStringLiteral("insert into lingshoujia (lNo, lJia) select hNo, 19.9 from Huopin where ID % 2 = 0"));
+        ctx.database().exec(QStringLiteral("insert into lingshoujia (lNo, lJia) select hNo, 19.9 from Huopin "
+                                           "where cast(substr(hNo, 3) as integer) % 2 = 1"));
         std::printf("%d goods, %d sales, half of the goods with a retail price, in %s (built in %.1f s)\n", goods,
                     goods / 10, qPrintable(dir.path()), double(t.elapsed()) / 1e3);
+        if (scanOnly) {
+            benchScan(ctx, goods, rounds);
+            return 0;
+        }
         benchOpening(ctx, 20);
         benchScan(ctx, goods, rounds);
         benchCheckOut(ctx.database(), goods, rounds);

@@ -23,20 +23,19 @@ std::optional<StoredTicket> ticketOf(const ResultSet& rs)
 
 std::optional<ScannedGoods> ScanGoods(const Database& db, const QString& number)
 {
+    // Both engines leave coalesce's later arguments alone once one has a value: the sales are
+    // looked into only for a goods without a retail price.
     const ResultSet rs = db.query(
-        QStringLiteral("select h.ID, h.hNo, h.hName, h.hGuige, h.hNum, l.lJia, "
-                       "(select x.xXiaojia from xiaoshoujilu x where x.xNo = h.hNo order by x.XID desc limit 1) "
+        QStringLiteral("select h.ID, h.hNo, h.hName, h.hGuige, h.hNum, coalesce(l.lJia, "
+                       "(select x.xXiaojia from xiaoshoujilu x where x.xNo = h.hNo order by x.XID desc limit 1)) "
                        "from Huopin h left join lingshoujia l on l.lNo = h.hNo where h.hNo = ?"),
         {number});
     if (rs.isEmpty())
         return std::nullopt;
     ScannedGoods g{rs.value(0, 0).toLongLong(), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3),
                    rs.value(0, 4).toDouble(), std::nullopt};
-    for (int field : {5, 6})
-        if (!rs.value(0, field).isNull()) {
-            g.price = rs.value(0, field).toDouble();
-            break;
-        }
+    if (!rs.value(0, 5).isNull())
+        g.price = rs.value(0, 5).toDouble();
     return g;
 }
 

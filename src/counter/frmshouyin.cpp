@@ -60,6 +60,33 @@ std::optional<double> numberIn(const QLineEdit* box)
     return LeadingNumber(text);
 }
 
+// The ticket's lines. A line added at the end, in sight, redraws that line alone: the view's
+// own handling of a new row repaints every line in sight, each cell's text shaped anew,
+// which made most of a scan's cost.
+class LineGrid : public QTableWidget {
+public:
+    LineGrid(int columns, QWidget* parent) : QTableWidget(0, columns, parent)
+    {
+        // Where this Qt connects the count by name, the view's own handling is replaced for
+        // lines added at the end; elsewhere it is kept as it is.
+        if (disconnect(verticalHeader(), SIGNAL(sectionCountChanged(int,int)), this, SLOT(rowCountChanged(int,int))))
+            connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &LineGrid::linesCounted);
+    }
+
+private:
+    void linesCounted(int before, int now)
+    {
+        if (now != before + 1 || !isVisible()) {
+            rowCountChanged(before, now);
+            return;
+        }
+        updateGeometries(); // the header and the scroll bar take the new line
+        const QRect line(0, rowViewportPosition(before), viewport()->width(), rowHeight(before));
+        // A line out of sight is scrolled to next, which moves every line: all are drawn.
+        viewport()->update(viewport()->rect().contains(line) ? QRegion(line) : QRegion(viewport()->rect()));
+    }
+};
+
 } // namespace
 
 frmshouyin::frmshouyin(AppContext& ctx, QWidget* parent, TicketHandOn handOn)
@@ -73,7 +100,7 @@ void frmshouyin::buildControls()
 {
     txtbianhao = NamedTextBox(this, QStringLiteral("txtbianhao"));
     txtbianhao->setMinimumWidth(220);
-    gridhang = new QTableWidget(0, int(lineHeaders.size()), this);
+    gridhang = new LineGrid(int(lineHeaders.size()), this);
     gridhang->setObjectName(QStringLiteral("gridhang"));
     gridhang->setHorizontalHeaderLabels(lineHeaders);
     gridhang->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -8,6 +8,8 @@
 #include "frmshouyin.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -73,6 +75,7 @@ private slots:
     void oddFenTakenOff();
     void otherPaymentTakesWhatIsDue();
     void deleteKeyRemovesTheLine();
+    void screenShowsEveryLine();
     void rememberPriceForAdministrators_data();
     void rememberPriceForAdministrators();
     void refusedTicketStaysOnScreen();
@@ -307,6 +310,35 @@ void tst_frmshouyin::deleteKeyRemovesTheLine()
     c.click("cmdshanchu");
     QCOMPARE(c.lines(), 0);
     QCOMPARE(c.label("lblheji"), QStringLiteral("0.00"));
+}
+
+// A scan repaints only what it changed: what is on screen afterwards must be what a fresh
+// drawing of the window shows, for short tickets and for one long enough to scroll.
+void tst_frmshouyin::screenShowsEveryLine()
+{
+    Checkout c;
+    for (int i = 1; i <= 14; ++i) {
+        const QString no = QStringLiteral("HP%1").arg(i, 3, 10, QLatin1Char('0'));
+        c.shop.addGoods(no, 5, 10, QStringLiteral("衬衫%1").arg(i));
+        SetRetailPrice(c.shop.db(), no, 10 + i);
+    }
+    c.open();
+    QPaintDevice* screen = c.window().backingStore()->paintDevice();
+    QCOMPARE(screen->devType(), int(QInternal::Image));
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return static_cast<QImage*>(screen)->copy(c.window().rect()).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAfresh = [&] { return c.window().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (int i = 1; i <= 14; ++i) {
+        c.scan(QStringLiteral("HP%1").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY2(shown() == drawnAfresh(), qPrintable(QStringLiteral("after line %1").arg(i)));
+    }
+    c.scan(QStringLiteral("HP003")); // one more on a line out of sight
+    QVERIFY(shown() == drawnAfresh());
+    c.grid()->setCurrentCell(0, Name);
+    c.click("cmdshanchu");
+    QVERIFY(shown() == drawnAfresh());
 }
 
 void tst_frmshouyin::rememberPriceForAdministrators_data()
