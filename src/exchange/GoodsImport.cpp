@@ -54,14 +54,17 @@ QSet<QString> folded(const QStringList& values)
     return set;
 }
 
-QSet<QString> catalogueNumbers(const Database& db)
+// The catalogue's numbers, case-folded, each as -1: the numbers the file may not use. The
+// file's rows join them as they are checked.
+QHash<QString, int> catalogueNumbers(const Database& db, qsizetype fileRows)
 {
-    QSet<QString> numbers;
+    QHash<QString, int> numbers;
     db.forEachRow(QStringLiteral("select hNo from Huopin"), {}, [](const QStringList&) {},
                   [&numbers](RowValues row) {
-                      numbers.insert(QString::fromUtf8(row[0].bytes).toCaseFolded());
+                      numbers.insert(QString::fromUtf8(row[0].bytes).toCaseFolded(), -1);
                       return true;
                   });
+    numbers.reserve(numbers.size() + fileRows);
     return numbers;
 }
 
@@ -70,8 +73,10 @@ class RowChecks {
 public:
     RowChecks(const Database& db, const SheetTable& table, const ColumnMapping& mapping, MissingListValue missing,
               ImportPlan& plan)
-        : table_(table), mapping_(mapping), missing_(missing), plan_(plan), taken_(catalogueNumbers(db))
+        : table_(table), mapping_(mapping), missing_(missing), plan_(plan),
+          numbers_(catalogueNumbers(db, table.rows.size()))
     {
+        plan_.goods.reserve(table.rows.size());
         const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
         for (int i = 0; i < 3; ++i)
             known_[i] = folded(ParameterValues(db, lists[i]));
@@ -100,8 +105,8 @@ public:
         for (int f = 0; f < GoodsFieldCount; ++f)
             if (value(GoodsField(f)).size() > boxChars)
                 fault(GoodsField(f), QStringLiteral("长于 %1 个字符").arg(boxChars));
-        number(GoodsField::Stock, e.quantity, QStringLiteral("货品数量必须是数字!"));
-        number(GoodsField::CostPrice, e.price, QStringLiteral("入库价必须是数字!"));
+        goods.quantity = number(GoodsField::Stock, e.quantity, QStringLiteral("货品数量必须是数字!"));
+        goods.price = number(GoodsField::CostPrice, e.price, QStringLiteral("入库价必须是数字!"));
         goods.retailPrice = notBelowZero(GoodsField::RetailPrice, retail, QStringLiteral("零售价必须是不小于 0 的数字!"));
         goods.minimumStock = notBelowZero(GoodsField::MinimumStock, minimum, QStringLiteral("最低库存必须是不小于 0 的数字!"));
         uniqueNumber(e.number);
@@ -131,33 +136,40 @@ private:
         const QString title = column < 0 ? GoodsFieldName(f) : table_.rows[0].value(column);
         plan_.errors.append({row_ + 1, title, text});
     }
-    void number(GoodsField f, const QString& text, const QString& refusal)
+    // The figure as the goods entry reads it: 0 when empty (the field is then refused as
+    // missing) or refused.
+    double number(GoodsField f, const QString& text, const QString& refusal)
     {
-        if (!text.isEmpty() && !IsNumberText(text))
+        if (text.isEmpty())
+            return 0;
+        const std::optional<double> value = NumberTextValue(text);
+        if (!value)
             fault(f, refusal);
+        return value.value_or(0);
     }
     // An optional figure that may not be negative: none when empty or refused.
     std::optional<double> notBelowZero(GoodsField f, const QString& text, const QString& refusal)
     {
         if (text.isEmpty())
             return std::nullopt;
-        if (!IsNumberText(text) || LeadingNumber(text) < 0) {
+        const std::optional<double> value = NumberTextValue(text);
+        if (!value || *value < 0) {
             fault(f, refusal);
             return std::nullopt;
         }
-        return LeadingNumber(text);
+        return value;
     }
     void uniqueNumber(const QString& number)
     {
         if (number.isEmpty())
             return;
-        const QString key = number.toCaseFolded();
-        if (taken_.contains(key))
+        int& seen = numbers_[number.toCaseFolded()]; // 0: new here
+        if (seen < 0)
             fault(GoodsField::Number, QStringLiteral("已经存在编号[%1]的货物").arg(number));
-        else if (const auto seen = inFile_.constFind(key); seen != inFile_.cend())
-            fault(GoodsField::Number, QStringLiteral("货品编号[%1]与第 %2 行重复").arg(number).arg(*seen));
+        else if (seen > 0)
+            fault(GoodsField::Number, QStringLiteral("货品编号[%1]与第 %2 行重复").arg(number).arg(seen));
         else
-            inFile_.insert(key, row_ + 1);
+            seen = row_ + 1;
     }
     void listValue(int list, GoodsField f, const QString& value, QStringList& added)
     {
@@ -181,8 +193,7 @@ private:
     const ColumnMapping& mapping_;
     MissingListValue missing_;
     ImportPlan& plan_;
-    QSet<QString> taken_;
-    QHash<QString, int> inFile_;
+    QHash<QString, int> numbers_; // the catalogue's (-1) and the file's (its row)
     QSet<QString> known_[3];
     QSet<QString> seen_[3]; // values as written that are known
     std::array<QString, GoodsFieldCount> values_; // the row's, trimmed
@@ -203,13 +214,12 @@ void goodsValues(const QList<ImportGoods>& goods, qsizetype from, qsizetype coun
 {
     values.clear();
     for (qsizetype i = from; i < from + count; ++i) {
-        const NewGoodsEntry& e = goods[i].entry;
+        const ImportGoods& g = goods[i];
+        const NewGoodsEntry& e = g.entry;
         // As the goods entry stores one: numbers read by the boxes' rule, the stock value
         // the product of exactly what the row then holds, a missing remark marked.
-        const double price = LeadingNumber(e.price);
-        const double quantity = LeadingNumber(e.quantity);
-        values << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
-               << price * quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
+        values << e.number << e.name << e.spec << g.price << e.category << e.unit << g.quantity << e.brand
+               << g.price * g.quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
     }
 }
 

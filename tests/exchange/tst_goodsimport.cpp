@@ -110,6 +110,8 @@ private slots:
     void readsOurOwnExport();
     void csvEncodings_data();
     void csvEncodings();
+    void csvForms_data();
+    void csvForms();
     void guessesColumns();
     void refusals_data();
     void refusals();
@@ -225,6 +227,43 @@ void tst_goodsimport::csvEncodings()
         QCOMPARE(ReadCsvFile(path, chosen).rows.value(1).value(0), read);
     } catch (const ImportRefusal& e) {
         QVERIFY2(e.text().startsWith(read) && e.text().contains(QStringLiteral("UTF-8")), qPrintable(e.text()));
+    }
+}
+
+void tst_goodsimport::csvForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("refusal"); // the start of it, when the file is refused
+    QTest::newRow("CR LF, a lone CR, no end on the last line")
+        << QByteArray("a,b\r\nc,d\re,f") << QList<QStringList>{{"a", "b"}, {"c", "d"}, {"e", "f"}} << QString();
+    QTest::newRow("blank lines are no rows, empty fields are")
+        << QByteArray("a\n\n\r\n,,\n") << QList<QStringList>{{"a"}, {"", "", ""}} << QString();
+    QTest::newRow("tabs when the first line has no comma")
+        << QByteArray("a\tb\nc,d\te\n") << QList<QStringList>{{"a", "b"}, {"c,d", "e"}} << QString();
+    QTest::newRow("a tab is text beside commas")
+        << QByteArray("a,b\nc\td,e\n") << QList<QStringList>{{"a", "b"}, {"c\td", "e"}} << QString();
+    QTest::newRow("text after the closing quote")
+        << QByteArray("\"a,\"\"b\"c d,e\n") << QList<QStringList>{{"a,\"bc d", "e"}} << QString();
+    QTest::newRow("only our formula guard is taken off")
+        << QByteArray("'=1,'abc,',\"'-2\"\n") << QList<QStringList>{{"=1", "'abc", "'", "-2"}} << QString();
+    QTest::newRow("lines counted inside quotes")
+        << QByteArray("a\n\"x\ny\"\n\"open\n") << QList<QStringList>{} << QStringLiteral("第 4 行开始的引号");
+}
+
+// The forms a CSV file comes in from other programs, and where a fault is found.
+void tst_goodsimport::csvForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, refusal);
+    const QString path = dir_.filePath(QStringLiteral("forms.csv"));
+    writeFile(path, bytes);
+    try {
+        QCOMPARE(ReadCsvFile(path, TextEncoding::Utf8).rows, rows);
+        QVERIFY(refusal.isEmpty());
+    } catch (const ImportRefusal& e) {
+        QVERIFY2(!refusal.isEmpty() && e.text().startsWith(refusal), qPrintable(e.text()));
     }
 }
 
