@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -54,14 +55,42 @@ QSet<QString> folded(const QStringList& values)
     return set;
 }
 
-// The catalogue's numbers, case-folded, each as -1: the numbers the file may not use. The
-// file's rows join them as they are checked.
-QHash<QString, int> catalogueNumbers(const Database& db, qsizetype fileRows)
+// A goods number as lookups by number compare it, without letter case. A number of ASCII
+// alone is kept as written (its letters are folded as it is hashed and compared), so the
+// usual number costs no folded copy; any other is kept case-folded.
+struct NumberKey {
+    explicit NumberKey(const QString& number) : text(isAscii(number) ? number : number.toCaseFolded()) {}
+    QString text;
+
+    static bool isAscii(const QString& text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+    static char16_t folded(QChar c) { return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode(); }
+};
+
+bool operator==(const NumberKey& a, const NumberKey& b)
 {
-    QHash<QString, int> numbers;
+    return std::equal(a.text.cbegin(), a.text.cend(), b.text.cbegin(), b.text.cend(),
+                      [](QChar x, QChar y) { return NumberKey::folded(x) == NumberKey::folded(y); });
+}
+
+size_t qHash(const NumberKey& key, size_t seed)
+{
+    size_t h = seed ^ 0xcbf29ce484222325u;
+    for (const QChar c : key.text)
+        h = (h ^ NumberKey::folded(c)) * 0x100000001b3u;
+    return h;
+}
+
+// The catalogue's numbers, each as -1: the numbers the file may not use. The file's rows
+// join them as they are checked.
+QHash<NumberKey, int> catalogueNumbers(const Database& db, qsizetype fileRows)
+{
+    QHash<NumberKey, int> numbers;
     db.forEachRow(QStringLiteral("select hNo from Huopin"), {}, [](const QStringList&) {},
                   [&numbers](RowValues row) {
-                      numbers.insert(QString::fromUtf8(row[0].bytes).toCaseFolded(), -1);
+                      numbers.insert(NumberKey(QString::fromUtf8(row[0].bytes)), -1);
                       return true;
                   });
     numbers.reserve(numbers.size() + fileRows);
@@ -85,18 +114,22 @@ public:
     void check(int r)
     {
         row_ = r;
-        for (int f = 0; f < GoodsFieldCount; ++f) {
-            const int column = mapping_[size_t(f)];
-            values_[size_t(f)] = column < 0 ? QString() : TrimBlanks(table_.rows[r].value(column));
-        }
         ImportGoods goods;
         NewGoodsEntry& e = goods.entry;
-        e = {value(GoodsField::Number), value(GoodsField::Name),     value(GoodsField::Spec),
-             value(GoodsField::CostPrice), value(GoodsField::Category), value(GoodsField::Unit),
-             value(GoodsField::Stock),  value(GoodsField::Brand),    value(GoodsField::Remark)};
-        const QString retail = value(GoodsField::RetailPrice);
-        const QString minimum = value(GoodsField::MinimumStock);
-        if (isBlank(e, {retail, minimum}))
+        QString retail, minimum;
+        // In the order of GoodsField.
+        QString* const fields[GoodsFieldCount] = {&e.number, &e.name,     &e.category, &e.spec,  &e.unit,  &e.brand,
+                                                  &e.quantity, &e.price, &e.remark,   &retail, &minimum};
+        const QStringList& cells = table_.rows[r];
+        bool blank = true;
+        for (int f = 0; f < GoodsFieldCount; ++f) {
+            const int column = mapping_[size_t(f)];
+            if (column >= 0 && column < cells.size())
+                *fields[f] = trimmed(cells[column]);
+            values_[size_t(f)] = fields[f];
+            blank = blank && fields[f]->isEmpty();
+        }
+        if (blank)
             return;
         const qsizetype before = plan_.errors.size();
         for (const GoodsField f : required)
@@ -118,17 +151,13 @@ public:
     }
 
 private:
-    const QString& value(GoodsField f) const { return values_[size_t(f)]; }
-    static bool isBlank(const NewGoodsEntry& e, const QStringList& others)
+    const QString& value(GoodsField f) const { return *values_[size_t(f)]; }
+    // The cell itself (shared, not copied) unless it has blanks to lose.
+    static QString trimmed(const QString& cell)
     {
-        for (const QString* v : {&e.number, &e.name, &e.spec, &e.price, &e.category, &e.unit, &e.quantity, &e.brand,
-                                 &e.remark})
-            if (!v->isEmpty())
-                return false;
-        for (const QString& v : others)
-            if (!v.isEmpty())
-                return false;
-        return true;
+        if (cell.isEmpty() || (cell.front() != u' ' && cell.back() != u' '))
+            return cell;
+        return TrimBlanks(cell);
     }
     void fault(GoodsField f, const QString& text)
     {
@@ -163,7 +192,7 @@ private:
     {
         if (number.isEmpty())
             return;
-        int& seen = numbers_[number.toCaseFolded()]; // 0: new here
+        int& seen = numbers_[NumberKey(number)]; // 0: new here
         if (seen < 0)
             fault(GoodsField::Number, QStringLiteral("已经存在编号[%1]的货物").arg(number));
         else if (seen > 0)
@@ -193,10 +222,10 @@ private:
     const ColumnMapping& mapping_;
     MissingListValue missing_;
     ImportPlan& plan_;
-    QHash<QString, int> numbers_; // the catalogue's (-1) and the file's (its row)
+    QHash<NumberKey, int> numbers_; // the catalogue's (-1) and the file's (its row)
     QSet<QString> known_[3];
     QSet<QString> seen_[3]; // values as written that are known
-    std::array<QString, GoodsFieldCount> values_; // the row's, trimmed
+    std::array<const QString*, GoodsFieldCount> values_{}; // the row's, trimmed
     int row_ = 0;
 };
 

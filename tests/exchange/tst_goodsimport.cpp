@@ -293,6 +293,9 @@ void tst_goodsimport::refusals_data()
                                                          << QStringList{"2|货品编号|已经存在编号[old-1]的货物"};
     QTest::newRow("number twice in the file") << QList<QStringList>{ok, with(ok, 0, "n-1")} << true
                                               << QStringList{"3|货品编号|货品编号[n-1]与第 2 行重复"};
+    QTest::newRow("number twice in the file, letters beyond ASCII")
+        << QList<QStringList>{with(ok, 0, "Ä-1"), with(ok, 0, "ä-1"), with(ok, 0, "\u212A-2"), with(ok, 0, "k-2")} << true
+        << QStringList{"3|货品编号|货品编号[ä-1]与第 2 行重复", "5|货品编号|货品编号[k-2]与第 4 行重复"}; // a Kelvin sign folds to k
     QTest::newRow("category not in the list, refused") << QList<QStringList>{with(ok, 2, "裙子")} << false
                                                        << QStringList{"2|货品类别|[裙子]不在货品类别表中"};
     QTest::newRow("new brand too long for its list") << QList<QStringList>{with(ok, 5, QString(21, u'牌'))} << true
