@@ -10,6 +10,7 @@
 // Usage: bench_counter [goods] [rounds]   (default 1000000 goods, 200 rounds)
 // The file goes to the temporary folder (TMPDIR), so put that on the disk to be measured.
 #include "AppContext.h"
+#include "BareLibPq.h"
 #include "BenchServer.h"
 #include "BenchSupport.h"
 #include "CounterQueries.h"
@@ -23,7 +24,6 @@
 #include "frmshouyin.h"
 #include "sqlcipher/DataFile.h"
 
-#include <libpq-fe.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
@@ -267,15 +267,7 @@ void benchCheckOut(Database& db, int goods, int rounds)
 
 class BareServerTicket {
 public:
-    explicit BareServerTicket(const QString& database)
-    {
-        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
-        const char* keys[] = {"host", "dbname", "user", "password", nullptr};
-        const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(), nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)));
-    }
+    explicit BareServerTicket(const QString& database) : conn_(BareConnect(database, false)) {}
     ~BareServerTicket() { PQfinish(conn_); }
     BareServerTicket(const BareServerTicket&) = delete;
     BareServerTicket& operator=(const BareServerTicket&) = delete;
@@ -313,21 +305,7 @@ public:
 private:
     std::vector<QByteArray> run(const char* sql, std::initializer_list<QByteArray> params = {})
     {
-        std::vector<const char*> values;
-        for (const QByteArray& p : params)
-            values.push_back(p.constData());
-        PGresult* r = PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString why = QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            throw DbError(why);
-        }
-        std::vector<QByteArray> first;
-        for (int c = 0; PQntuples(r) > 0 && c < PQnfields(r); ++c)
-            first.emplace_back(PQgetvalue(r, 0, c));
-        PQclear(r);
-        return first;
+        return BareRun(conn_, sql, params);
     }
     PGconn* conn_ = nullptr;
 };

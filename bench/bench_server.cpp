@@ -10,6 +10,7 @@
 //   scripts/test-server.sh start /tmp/kestrova-bench durable
 //   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_server [goods] [rounds]
 //   scripts/test-server.sh stop /tmp/kestrova-bench
+#include "BareLibPq.h"
 #include "BenchServer.h"
 #include "BenchSupport.h"
 #include "Database.h"
@@ -23,7 +24,6 @@
 #include "postgres/Dialect.h"
 #include "sqlcipher/DataFile.h"
 
-#include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,36 +58,13 @@ void printPair(const char* title, const std::vector<double>& ours, const std::ve
 // The bare side's own connection, with the same settings as ours.
 class Bare {
 public:
-    explicit Bare(const QString& database)
-    {
-        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
-        const char* keys[] = {"host", "dbname", "user", "password", "options", nullptr};
-        const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(),
-                                "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)));
-    }
+    explicit Bare(const QString& database) : conn_(BareConnect(database)) {}
     ~Bare() { PQfinish(conn_); }
 
     // One statement with text parameters; gives the first row's values, if any.
     std::vector<QByteArray> run(const char* sql, std::initializer_list<QByteArray> params = {})
     {
-        std::vector<const char*> values;
-        for (const QByteArray& p : params)
-            values.push_back(p.constData());
-        PGresult* r = PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString why = QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            throw DbError(why);
-        }
-        std::vector<QByteArray> first;
-        for (int c = 0; PQntuples(r) > 0 && c < PQnfields(r); ++c)
-            first.emplace_back(PQgetvalue(r, 0, c));
-        PQclear(r);
-        return first;
+        return BareRun(conn_, sql, params);
     }
 
     // Steps sql row by row, reading every cell in its type; gives the rows and the bytes.

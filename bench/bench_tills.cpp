@@ -14,6 +14,7 @@
 //   scripts/test-server.sh stop /tmp/kestrova-bench
 
 #include "BenchSupport.h"
+#include "BareLibPq.h"
 #include "BenchServer.h"
 #include "Database.h"
 #include "DbError.h"
@@ -30,7 +31,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,37 +88,14 @@ QString goodsNo(int i, int goods)
 // One bare connection booking as ours does: the same statements, the row locked.
 class BareTill {
 public:
-    explicit BareTill(const QString& database)
-    {
-        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
-        const char* keys[] = {"host", "dbname", "user", "password", "options", nullptr};
-        const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(),
-                                "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)));
-    }
+    explicit BareTill(const QString& database) : conn_(BareConnect(database)) {}
     ~BareTill() { PQfinish(conn_); }
     BareTill(const BareTill&) = delete;
     BareTill& operator=(const BareTill&) = delete;
 
     std::vector<QByteArray> run(const char* sql, std::initializer_list<QByteArray> params = {})
     {
-        std::vector<const char*> values;
-        for (const QByteArray& p : params)
-            values.push_back(p.constData());
-        PGresult* r = PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(r);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const QString why = QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            throw DbError(why);
-        }
-        std::vector<QByteArray> first;
-        for (int c = 0; PQntuples(r) > 0 && c < PQnfields(r); ++c)
-            first.emplace_back(PQgetvalue(r, 0, c));
-        PQclear(r);
-        return first;
+        return BareRun(conn_, sql, params);
     }
 
     void sell(const QByteArray& no)
@@ -329,16 +306,7 @@ void makeBenchShop(const QString& name, int sales)
 // Bare libpq for the floor.
 class BareServer {
 public:
-    explicit BareServer(const QString& database)
-    {
-        const QByteArray host = BenchServerFolder().toUtf8(), db = database.toUtf8(), pw = BenchServerPassword().toUtf8();
-        const char* keys[] = {"host", "dbname", "user", "password", "options", nullptr};
-        const char* values[] = {host.constData(), db.constData(), "kestrova_test", pw.constData(),
-                                "-c DateStyle=ISO,YMD -c extra_float_digits=3", nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            throw DbError(QString::fromUtf8(PQerrorMessage(conn_)));
-    }
+    explicit BareServer(const QString& database) : conn_(BareConnect(database)) {}
     ~BareServer() { PQfinish(conn_); }
     BareServer(const BareServer&) = delete;
     BareServer& operator=(const BareServer&) = delete;
@@ -424,7 +392,7 @@ void sqlOn(sqlite3* db, const QByteArray& sql)
     check(db, sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
-// The floor the issue measured: COPY out in one repeatable-read snapshot, one prepared
+// The backup's floor: COPY out in one repeatable-read snapshot, one prepared
 // insert reused, the indexes and guards after the rows inside the transaction, the check,
 // the rename. The engine alone on both ends; the file made in the same form and key.
 void floorBackup(const FloorSchema& schema, const QString& database, const QString& key, const QString& target)

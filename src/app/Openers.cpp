@@ -23,6 +23,8 @@
 #include "frmyujing.h"
 #include "frmshouyin.h"
 #include "frmxiaopiao.h"
+#include "CounterReceipts.h"
+#include "frmtuihuo.h"
 #include "frmbiaoqian.h"
 #include "frmdianpu.h"
 
@@ -65,8 +67,18 @@ WindowOpeners ShopWindows(AppContext& ctx, AutoBackups* autoBackups)
         {MenuEntry::StockAlerts, [&ctx](QWidget* parent) { OpenStockAlerts(ctx, parent); }},
         {MenuEntry::Adjustments, [&ctx](QWidget* parent) { OpenAdjustmentRecords(ctx, parent); }},
         {MenuEntry::GoodsImport, [&ctx](QWidget* parent) { OpenGoodsImport(ctx, parent); }},
-        {MenuEntry::Checkout, [&ctx](QWidget* parent) { OpenCheckout(ctx, parent); }},
-        {MenuEntry::TicketQuery, [&ctx](QWidget* parent) { OpenTicketQuery(ctx, parent); }},
+        {MenuEntry::Checkout,
+         [&ctx](QWidget* parent) {
+             OpenCheckout(ctx, parent, [&ctx](const BookedTicket& t, QWidget* w) { HandOnTicket(ctx, t, w); });
+         }},
+        {MenuEntry::TicketQuery,
+         [&ctx](QWidget* parent) {
+             OpenTicketQuery(ctx, parent, [&ctx](qint64 id, QWidget* w) { PrintTicketReceipt(ctx, w, id, true); });
+         }},
+        {MenuEntry::Returns,
+         [&ctx](QWidget* parent) {
+             OpenReturns(ctx, parent, [&ctx](const BookedReturn& r, QWidget* w) { HandOnReturn(ctx, r, w); });
+         }},
         {MenuEntry::ShopDetails, [&ctx](QWidget* parent) { OpenShopDetails(ctx, parent); }},
         {MenuEntry::GoodsLabels, [&ctx](QWidget* parent) { OpenGoodsLabels(ctx, parent); }},
     };

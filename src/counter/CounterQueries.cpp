@@ -57,14 +57,29 @@ Query TicketLines(const Database& db, qint64 ticket)
 {
     return db.prepare(QStringLiteral("select phNo as 货品编号, phName as 货品名称, phGuige as 货品规格, phDanjia as 单价, "
                                      "phNum as 数量, phZhekou as 折扣, phJine as 金额, "
-                                     "case when phXID is null then '销售记录已删除' else '' end as 备注 "
-                                     "from xiaopiaohang where phPID = ? order by PHID"),
+                                     "case when phXID is null then '销售记录已删除' "
+                                     "when r.back > 0 then '已退 ' || numtext(r.back) else '' end as 备注 "
+                                     "from xiaopiaohang left join (select thPHID, total(thNum) as back from tuihuohang "
+                                     "group by thPHID) r on r.thPHID = PHID where phPID = ? order by PHID"),
                       {ticket});
 }
 
 std::optional<StoredTicket> TicketById(const Database& db, qint64 id)
 {
     return ticketOf(db.query(storedTicket + QStringLiteral("PID = ?"), {id}));
+}
+
+std::vector<TicketReturn> ReturnsOfTicket(const Database& db, qint64 ticket)
+{
+    const ResultSet rs = db.query(
+        QStringLiteral("select t.tNo, t.tYingtui, p.pNo from tuihuo t left join xiaopiao p on p.PID = t.tHuanPID "
+                       "where t.TID in (select th.thTID from tuihuohang th "
+                       "join xiaopiaohang h on h.PHID = th.thPHID where h.phPID = ?) order by t.TID"),
+        {ticket});
+    std::vector<TicketReturn> out;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out.push_back({rs.text(r, 0), ToFen(rs.value(r, 1).toDouble()), rs.text(r, 2)});
+    return out;
 }
 
 std::optional<StoredTicket> TicketByNumber(const Database& db, const QString& number)

@@ -15,7 +15,8 @@ std::optional<ScannedGoods> ScanGoods(const Database& db, const QString& number)
 // By day (from–to inclusive, in time order), or whose number contains text.
 Query TicketsOfDays(const Database& db, QDate from, QDate to);
 Query TicketsByNumber(const Database& db, const QString& text);
-// A ticket's lines in their order; a line whose sales row was deleted says so.
+// A ticket's lines in their order; a line whose sales row was deleted says so, and a line
+// that came back says how much of it.
 Query TicketLines(const Database& db, qint64 ticket);
 
 // One ticket's figures as booked.
@@ -30,3 +31,12 @@ struct StoredTicket {
 };
 std::optional<StoredTicket> TicketById(const Database& db, qint64 id);
 std::optional<StoredTicket> TicketByNumber(const Database& db, const QString& number);
+
+// The returns of a ticket's lines, in their order: the return's number, what it gave back
+// and, for an exchange, the new goods' ticket.
+struct TicketReturn {
+    QString number;
+    Fen refund = 0;
+    QString exchangeTicket;
+};
+std::vector<TicketReturn> ReturnsOfTicket(const Database& db, qint64 ticket);

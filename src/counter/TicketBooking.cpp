@@ -89,9 +89,8 @@ void writeTicket(Database& db, BookedTicket& t, const Ticket& ticket, const std:
     }
 }
 
-TicketOutcome bookOnce(Database& db, const Ticket& ticket, BookedTicket t)
+TicketOutcome writeLines(Database& db, const Ticket& ticket, BookedTicket t)
 {
-    Transaction tx(db);
     std::vector<qint64> salesRows(ticket.lines().size(), 0);
     for (size_t i : lockingOrder(ticket.lines())) {
         const TicketLine& line = ticket.lines()[i];
@@ -104,8 +103,17 @@ TicketOutcome bookOnce(Database& db, const Ticket& ticket, BookedTicket t)
             return {BookingOutcome::OverStock, line.goods.number, {}};
     }
     writeTicket(db, t, ticket, salesRows);
-    tx.commit();
     return {BookingOutcome::Booked, {}, t};
+}
+
+BookedTicket ticketOf(const Ticket& ticket, const TicketDiscount& discount, const Payment& payment,
+                      const QString& operatorName, const QDateTime& when)
+{
+    if (ticket.isEmpty() || ticket.unpricedLine() >= 0)
+        throw ProgrammingError(QStringLiteral("a ticket without lines, or with a line without a price, to book"));
+    BookedTicket t{0, {}, when, operatorName, payment, ticket.figures(discount), 0};
+    t.change = ChangeFor(payment, t.figures.due);
+    return t;
 }
 
 // The goods a refusal names: the first few of a long ticket.
@@ -123,14 +131,20 @@ QString goodsNumbers(const Ticket& ticket)
 TicketOutcome BookTicket(Database& db, const Ticket& ticket, const TicketDiscount& discount, const Payment& payment,
                          const QString& operatorName, const QDateTime& when)
 {
-    if (ticket.isEmpty() || ticket.unpricedLine() >= 0)
-        throw ProgrammingError(QStringLiteral("a ticket without lines, or with a line without a price, to book"));
-    BookedTicket t{0, {}, when, operatorName, payment, ticket.figures(discount), 0};
-    t.change = ChangeFor(payment, t.figures.due);
+    const BookedTicket t = ticketOf(ticket, discount, payment, operatorName, when);
     TicketOutcome outcome;
     RunAgainOnConflict(goodsNumbers(ticket), [&] {
-        outcome = bookOnce(db, ticket, t);
+        Transaction tx(db);
+        outcome = writeLines(db, ticket, t);
+        if (outcome.outcome == BookingOutcome::Booked)
+            tx.commit();
         return outcome.outcome;
     });
     return outcome;
+}
+
+TicketOutcome WriteTicket(Database& db, const Ticket& ticket, const TicketDiscount& discount, const Payment& payment,
+                          const QString& operatorName, const QDateTime& when)
+{
+    return writeLines(db, ticket, ticketOf(ticket, discount, payment, operatorName, when));
 }

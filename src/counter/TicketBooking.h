@@ -53,5 +53,10 @@ struct TicketOutcome {
 TicketOutcome BookTicket(Database& db, const Ticket& ticket, const TicketDiscount& discount, const Payment& payment,
                          const QString& operatorName, const QDateTime& when);
 
+// The same inside a transaction of the caller's (an exchange's), without running it again:
+// on a refusal the caller rolls back what was written.
+TicketOutcome WriteTicket(Database& db, const Ticket& ticket, const TicketDiscount& discount, const Payment& payment,
+                          const QString& operatorName, const QDateTime& when);
+
 // The ticket number of a day's nth ticket.
 QString TicketNumber(const QDate& day, int nth);

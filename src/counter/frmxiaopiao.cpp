@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CounterQueries.h"
 #include "DatePicker.h"
+#include "EntryChecks.h"
 #include "RecordWidgets.h"
 #include "ResultGrid.h"
 #include "Text.h"
@@ -16,8 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmxiaopiao::frmxiaopiao(AppContext& ctx, QWidget* parent)
-    : ShopDialog(ctx, QStringLiteral("frmxiaopiao"), QStringLiteral("小票查询"), parent)
+frmxiaopiao::frmxiaopiao(AppContext& ctx, QWidget* parent, TicketAction reprint)
+    : ShopDialog(ctx, QStringLiteral("frmxiaopiao"), QStringLiteral("小票查询"), parent), reprint_(std::move(reprint))
 {
     dtp = DatePicker(this, QStringLiteral("dtp"));
     dtp1 = DatePicker(this, QStringLiteral("dtp1"));
@@ -42,6 +43,10 @@ frmxiaopiao::frmxiaopiao(AppContext& ctx, QWidget* parent)
     onClick(cmdhao, [this] { searchNumber(); });
     connect(Grid1, &ResultGrid::rowClicked, this, [this](int row) { guard([this, row] { showTicket(row); }); });
     connect(cmdclose, &QPushButton::clicked, this, &QDialog::close);
+    if (reprint_) {
+        cmdchongda = NamedButton(this, QStringLiteral("cmdchongda"), QStringLiteral("重打小票(&R)"));
+        onClick(cmdchongda, [this] { reprintTicket(); });
+    }
     layOut();
 }
 
@@ -68,6 +73,8 @@ void frmxiaopiao::layOut()
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
+    if (cmdchongda)
+        bottom->addWidget(cmdchongda);
     bottom->addWidget(cmdclose);
 
     auto* window = new QVBoxLayout(this);
@@ -118,10 +125,22 @@ void frmxiaopiao::showTicket(int row)
                               MoneyText(t->total), MoneyText(t->discount), MoneyText(t->due), t->payment,
                               MoneyText(t->received))
                          .arg(MoneyText(t->change)));
+    for (const TicketReturn& r : ReturnsOfTicket(ctx_.database(), t->id))
+        lblpiao->setText(lblpiao->text() + QStringLiteral("\n退货 %1: 应退 %2").arg(r.number, MoneyText(r.refund))
+                         + (r.exchangeTicket.isEmpty() ? QString() : QStringLiteral(", 换货小票 ") + r.exchangeTicket));
 }
 
-void OpenTicketQuery(AppContext& ctx, QWidget* parent)
+void frmxiaopiao::reprintTicket()
 {
-    frmxiaopiao window(ctx, parent);
+    const std::optional<qint64> ticket = CurrentKey(*Grid1);
+    if (!PassesChecks(*ctx_.dialogs, this, {{ticket.has_value(), QStringLiteral("请先选中要重打的小票!"), Grid1}}))
+        return;
+    reprint_(*ticket, this);
+    Notice(*ctx_.dialogs, this, QStringLiteral("小票 %1 已送去重打。").arg(Grid1->cellText(Grid1->currentRow(), 1)));
+}
+
+void OpenTicketQuery(AppContext& ctx, QWidget* parent, TicketAction reprint)
+{
+    frmxiaopiao window(ctx, parent, std::move(reprint));
     window.exec();
 }

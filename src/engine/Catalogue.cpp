@@ -46,6 +46,12 @@ const std::vector<ShopTable>& ShopTables()
          6},
         {QStringLiteral("zuidikucun"), QStringLiteral("zNo"), split("zNo,zZuidi,zDi"), split("zZuidi"), 6, false},
         {QStringLiteral("pandiansuo"), QStringLiteral("ID"), split("ID"), {}, 6, false, false},
+        // The counter's returns and their lines, each line pointing to the sale it gives back
+        // and to the negative sales row that books it.
+        {QStringLiteral("tuihuo"), QStringLiteral("TID"),
+         split("TID,tNo,tRiqi,tShike,tXuhao,tCaozuoyuan,tFukuan,tYingtui,tHuanPID,tChae"), split("tYingtui,tChae"), 7},
+        {QStringLiteral("tuihuohang"), QStringLiteral("THID"),
+         split("THID,thTID,thYuanXID,thXID,thPHID,thNo,thNum,thJine,thJinqian"), split("thNum,thJine"), 7},
     };
     return tables;
 }

@@ -20,6 +20,7 @@ const auto keyCalculator = QStringLiteral("calculatorPath");
 const auto keyHomePage = QStringLiteral("homePageAddress");
 const auto keyNickname = QStringLiteral("makerNickname");
 const auto keyContact = QStringLiteral("makerContact");
+const auto keyReturnsAdminOnly = QStringLiteral("returnsAdminOnly");
 
 // What earlier builds wrote into every new settings file in place of real details: read as
 // unset, so that such a shop shows this build's details (or none).
@@ -102,6 +103,7 @@ Settings Settings::loadPasswordOptional(const QString& path)
         if (const QString read = textValue(ini, key, *value); !isOldPlaceholder(read))
             *value = read;
     }
+    s.returnsAdminOnly = ini.value(keyReturnsAdminOnly, false).toBool();
     return s;
 }
 
@@ -129,6 +131,8 @@ void Settings::save(const QString& path) const
             if (!value.isEmpty())
                 ini.setValue(key, value);
         }
+        if (returnsAdminOnly)
+            ini.setValue(keyReturnsAdminOnly, true);
         ini.sync();
         if (ini.status() != QSettings::NoError)
             throw SettingsError(QStringLiteral("无法写入设置文件 %1").arg(path));

@@ -27,6 +27,7 @@ struct Settings {
     QString homePageAddress;
     QString makerNickname;
     QString makerContact;
+    bool returnsAdminOnly = false; // 退货换货 for administrators alone
 
     static QString fileName() { return QStringLiteral("kestrova.ini"); }
     static QString dataFileName() { return QStringLiteral("config.dll"); }

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -25,9 +26,13 @@ public:
     {
         if (text.isEmpty())
             return;
-        const QFont font = PrintFont(dots, bold);
+        const QFont& font = fontOf(dots, bold);
         const int flags = int(align) | Qt::TextWrapAnywhere;
-        const double height = QFontMetricsF(font).boundingRect(QRectF(0, 0, width_, 1e6), flags, text).height();
+        // Most rows fit on one line; only a longer one is laid out to find where it wraps.
+        const QFontMetricsF metrics(font);
+        const double height = metrics.horizontalAdvance(text) <= width_
+                                  ? metrics.height()
+                                  : metrics.boundingRect(QRectF(0, 0, width_, 1e6), flags, text).height();
         rows_.push_back({height, [=, w = width_](QPainter& p, double y) {
                              p.setFont(font);
                              p.drawText(QRectF(0, y, w, height), flags, text);
@@ -36,7 +41,7 @@ public:
     // A caption on the left and its figure on the right, on one line.
     void pair(const QString& left, const QString& right, bool bold = false)
     {
-        const QFont font = PrintFont(bodyDots, bold);
+        const QFont& font = fontOf(bodyDots, bold);
         const double height = QFontMetricsF(font).height();
         rows_.push_back({height, [=, w = width_](QPainter& p, double y) {
                              p.setFont(font);
@@ -85,44 +90,73 @@ public:
     }
 
 private:
+    const QFont& fontOf(int dots, bool bold)
+    {
+        auto found = fonts_.find({dots, bold});
+        if (found == fonts_.end())
+            found = fonts_.emplace(std::pair{dots, bold}, PrintFont(dots, bold)).first;
+        return found->second;
+    }
+
     struct Row {
         double height;
         std::function<void(QPainter&, double y)> draw;
     };
     double width_;
     std::vector<Row> rows_;
+    std::map<std::pair<int, bool>, QFont> fonts_;
 };
+
+double printableDots(int widthMm)
+{
+    return std::floor((widthMm >= 80 ? 72 : 48) * DotsPerMm);
+}
 
 QString quantityText(double q)
 {
     return NumberText(q);
 }
 
-void header(Column& c, const Receipt& r)
+void shopHeader(Column& c, const ShopDetails& shop, bool reprint, const QString& heading)
 {
-    if (r.reprint)
+    if (reprint)
         c.text(QStringLiteral("****** 重打 ******"), bodyDots, Qt::AlignHCenter, true);
-    c.text(r.shop.name, titleDots, Qt::AlignHCenter, true);
-    c.text(r.shop.address, bodyDots, Qt::AlignHCenter);
-    if (!r.shop.telephone.isEmpty())
-        c.text(QStringLiteral("电话: ") + r.shop.telephone, bodyDots, Qt::AlignHCenter);
+    c.text(shop.name, titleDots, Qt::AlignHCenter, true);
+    c.text(shop.address, bodyDots, Qt::AlignHCenter);
+    if (!shop.telephone.isEmpty())
+        c.text(QStringLiteral("电话: ") + shop.telephone, bodyDots, Qt::AlignHCenter);
     c.gap(8);
-    c.text(r.heading, bodyDots + 4, Qt::AlignHCenter, true);
-    c.text(QStringLiteral("小票号: ") + r.ticketNo);
-    c.text(QStringLiteral("日期: ") + r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    c.text(QStringLiteral("收银员: ") + r.operatorName);
+    c.text(heading, bodyDots + 4, Qt::AlignHCenter, true);
 }
 
-void lines(Column& c, const Receipt& r)
+void when(Column& c, const QDateTime& time, const QString& operatorName)
 {
-    c.rule();
-    for (const ReceiptLine& l : r.lines) {
+    c.text(QStringLiteral("日期: ") + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    c.text(QStringLiteral("收银员: ") + operatorName);
+}
+
+void header(Column& c, const Receipt& r)
+{
+    shopHeader(c, r.shop, r.reprint, r.heading);
+    c.text(QStringLiteral("小票号: ") + r.ticketNo);
+    when(c, r.time, r.operatorName);
+}
+
+void lines(Column& c, const std::vector<ReceiptLine>& lines)
+{
+    for (const ReceiptLine& l : lines) {
         c.text(l.spec.isEmpty() ? l.name : QStringLiteral("%1 (%2)").arg(l.name, l.spec));
         QString figures = QStringLiteral("  %1 × %2").arg(quantityText(l.quantity), YuanText(l.price));
         if (l.discountPercent != 0)
             figures += QStringLiteral("  折扣 %1%").arg(NumberText(l.discountPercent));
         c.pair(figures, YuanText(l.amount));
     }
+}
+
+void lines(Column& c, const Receipt& r)
+{
+    c.rule();
+    lines(c, r.lines);
     c.rule();
 }
 
@@ -138,6 +172,45 @@ void money(Column& c, const Receipt& r)
     c.rule();
 }
 
+// The shop's footer, the number as a barcode, and the page around the column.
+Printout finished(std::shared_ptr<Column> column, const ShopDetails& shop, const QString& number, int widthMm,
+                  const QString& title)
+{
+    // The print head of a 58 mm printer covers 48 mm, that of an 80 mm one 72 mm.
+    const double margin = (widthMm * DotsPerMm - printableDots(widthMm)) / 2;
+    column->text(shop.footer, bodyDots, Qt::AlignHCenter);
+    column->gap(8);
+    column->barcode(number);
+    column->gap(5 * DotsPerMm); // what the printer feeds past its cutter
+
+    Printout p;
+    p.title = title;
+    p.pageMm = QSizeF(widthMm, std::ceil(column->height() + 3 * DotsPerMm) / DotsPerMm);
+    p.draw = [column, margin](QPainter& painter, int) {
+        painter.translate(std::round(margin), 3 * DotsPerMm);
+        column->draw(painter);
+    };
+    return p;
+}
+
+void slipMoney(Column& c, const ReturnSlip& s)
+{
+    c.pair(QStringLiteral("退货金额"), YuanText(s.refund));
+    if (!s.taken.empty())
+        c.pair(QStringLiteral("新货金额"), YuanText(s.newGoods));
+    const double difference = std::round((s.newGoods - s.refund) * 100) / 100;
+    if (difference > 0) {
+        c.pair(QStringLiteral("应补"), YuanText(difference), true);
+        c.pair(QStringLiteral("付款方式"), s.payment);
+        c.pair(QStringLiteral("实收"), YuanText(s.paid));
+        c.pair(QStringLiteral("找零"), YuanText(s.change));
+    } else {
+        c.pair(QStringLiteral("应退"), YuanText(-difference), true);
+        c.pair(QStringLiteral("退款方式"), s.payment);
+    }
+    c.rule();
+}
+
 } // namespace
 
 QString YuanText(double amount)
@@ -148,24 +221,31 @@ QString YuanText(double amount)
 
 Printout ReceiptPrintout(const Receipt& r, int widthMm)
 {
-    // The print head of a 58 mm printer covers 48 mm, that of an 80 mm one 72 mm.
-    const double printable = (widthMm >= 80 ? 72 : 48) * DotsPerMm;
-    const double margin = (widthMm * DotsPerMm - printable) / 2;
-    auto column = std::make_shared<Column>(std::floor(printable));
+    auto column = std::make_shared<Column>(printableDots(widthMm));
     header(*column, r);
     lines(*column, r);
     money(*column, r);
-    column->text(r.shop.footer, bodyDots, Qt::AlignHCenter);
-    column->gap(8);
-    column->barcode(r.ticketNo);
-    column->gap(5 * DotsPerMm); // what the printer feeds past its cutter
+    return finished(column, r.shop, r.ticketNo, widthMm,
+                    (r.reprint ? QStringLiteral("Kestrova 小票 %1 (重打)") : QStringLiteral("Kestrova 小票 %1")).arg(r.ticketNo));
+}
 
-    Printout p;
-    p.title = (r.reprint ? QStringLiteral("Kestrova 小票 %1 (重打)") : QStringLiteral("Kestrova 小票 %1")).arg(r.ticketNo);
-    p.pageMm = QSizeF(widthMm, std::ceil(column->height() + 3 * DotsPerMm) / DotsPerMm);
-    p.draw = [column, margin](QPainter& painter, int) {
-        painter.translate(std::round(margin), 3 * DotsPerMm);
-        column->draw(painter);
-    };
-    return p;
+Printout ReturnSlipPrintout(const ReturnSlip& s, int widthMm)
+{
+    auto column = std::make_shared<Column>(printableDots(widthMm));
+    shopHeader(*column, s.shop, s.reprint, s.taken.empty() ? QStringLiteral("退货单") : QStringLiteral("换货单"));
+    column->text(QStringLiteral("退货单号: ") + s.returnNo);
+    if (!s.ticketNo.isEmpty())
+        column->text(QStringLiteral("原小票号: ") + s.ticketNo);
+    when(*column, s.time, s.operatorName);
+    column->rule();
+    column->text(QStringLiteral("退回:"), bodyDots, Qt::AlignLeft, true);
+    lines(*column, s.returned);
+    if (!s.taken.empty()) {
+        column->text(QStringLiteral("换取:"), bodyDots, Qt::AlignLeft, true);
+        lines(*column, s.taken);
+    }
+    column->rule();
+    slipMoney(*column, s);
+    return finished(column, s.shop, s.returnNo, widthMm,
+                    (s.reprint ? QStringLiteral("Kestrova 退货单 %1 (重打)") : QStringLiteral("Kestrova 退货单 %1")).arg(s.returnNo));
 }

@@ -3,11 +3,31 @@
 #include "Database.h"
 #include "NumberFormat.h"
 
+SaleFigures SaleFiguresOf(double stock, double costPrice, double salePrice, double quantity)
+{
+    return SaleFigures{stock - quantity, (salePrice - costPrice) * quantity, (stock - quantity) * costPrice};
+}
+
 std::optional<SaleFigures> WorkOutSale(double stock, double costPrice, double salePrice, double quantity)
 {
     if (quantity > stock)
         return std::nullopt;
-    return SaleFigures{stock - quantity, (salePrice - costPrice) * quantity, (stock - quantity) * costPrice};
+    return SaleFiguresOf(stock, costPrice, salePrice, quantity);
+}
+
+qint64 AppendSale(Database& db, const SaleEntry& entry, double profit)
+{
+    db.exec(QStringLiteral("insert into xiaoshoujilu (xNum, xshijian, xNo, xName, xLeibie, xRukujia, xXiaojia, "
+                           "xDanwei, xLirun) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {EngineNumberText(entry.quantity), entry.date, entry.goodsNo, entry.name, entry.category,
+             EngineNumberText(entry.costPrice), EngineNumberText(entry.salePrice), entry.unit, StoredNumber(profit)});
+    return db.lastInsertId();
+}
+
+void SetGoodsStock(Database& db, const ResultSet& goods, const SaleFigures& figures)
+{
+    db.exec(QStringLiteral("update Huopin set hNum = ?, jiecun = ? where ID = ?"),
+            {StoredNumber(figures.stockLeft), StoredNumber(figures.stockValue), goods.value(0, QStringLiteral("ID"))});
 }
 
 BookingOutcome WriteSale(Database& db, const SaleEntry& entry, const ResultSet& goods, SaleFigures* stored,
@@ -18,15 +38,10 @@ BookingOutcome WriteSale(Database& db, const SaleEntry& entry, const ResultSet& 
                       LeadingNumber(entry.salePrice), LeadingNumber(entry.quantity));
     if (!figures)
         return BookingOutcome::OverStock;
-    db.exec(QStringLiteral("insert into xiaoshoujilu (xNum, xshijian, xNo, xName, xLeibie, xRukujia, xXiaojia, "
-                           "xDanwei, xLirun) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {EngineNumberText(entry.quantity), entry.date, entry.goodsNo, entry.name, entry.category,
-             EngineNumberText(entry.costPrice), EngineNumberText(entry.salePrice), entry.unit,
-             StoredNumber(figures->profit)});
+    const qint64 row = AppendSale(db, entry, figures->profit);
     if (salesRow)
-        *salesRow = db.lastInsertId();
-    db.exec(QStringLiteral("update Huopin set hNum = ?, jiecun = ? where ID = ?"),
-            {StoredNumber(figures->stockLeft), StoredNumber(figures->stockValue), goods.value(0, QStringLiteral("ID"))});
+        *salesRow = row;
+    SetGoodsStock(db, goods, *figures);
     if (stored)
         *stored = *figures;
     return BookingOutcome::Booked;

@@ -18,6 +18,8 @@ struct SaleFigures {
 // The sale's arithmetic, the same for the figures the sales window shows and for those its
 // booking stores. Nothing when the quantity is above the stock; all of it may be sold.
 std::optional<SaleFigures> WorkOutSale(double stock, double costPrice, double salePrice, double quantity);
+// The same arithmetic without the stock's limit: a return is a sale of a negative quantity.
+SaleFigures SaleFiguresOf(double stock, double costPrice, double salePrice, double quantity);
 
 // One sale as the sales window hands it over: texts already trimmed, the three prices and
 // quantities proven numbers (IsNumberText).
@@ -31,6 +33,13 @@ struct SaleEntry {
     QString salePrice;
     QString quantity;
 };
+
+// Appends the sales row of entry with its profit and gives its key; the goods row is left
+// alone (a return of goods gone from the catalogue gives the money back only).
+qint64 AppendSale(Database& db, const SaleEntry& entry, double profit);
+// Writes a sale's stock left and its value into the goods row (all columns) it was worked
+// out from.
+void SetGoodsStock(Database& db, const ResultSet& goods, const SaleFigures& figures);
 
 // The writing part of a sale, inside a booking's transaction that has read and locked goods
 // (the goods row, all columns): works the figures out from that row with WorkOutSale,

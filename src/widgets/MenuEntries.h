@@ -30,6 +30,7 @@ inline const QString StockAlerts = QStringLiteral("kcyj");
 inline const QString Adjustments = QStringLiteral("tzjl");
 inline const QString Checkout = QStringLiteral("syt");
 inline const QString TicketQuery = QStringLiteral("xpcx");
+inline const QString Returns = QStringLiteral("thhh");
 inline const QString Calculator = QStringLiteral("jsq");
 inline const QString Notepad = QStringLiteral("jsb");
 inline const QString Maker = QStringLiteral("zuozhe");

@@ -42,7 +42,7 @@ const std::vector<Menu>& menuTable()
         {"yyjs", "营业计算(&Y)",
          {{"xsjs", "销售计算(&X)"}, {"line5", "-"}, {"xsjl", "销售记录(&J)"}, {"ckkc", "库存记录(&C)"},
           {"jhjl", "进货记录(&A)"}, {"line6", "-"}, {"yytj", "营业统计(&T)"}, {"line7", "-"},
-          {"syt", "收银台(&K)"}, {"xpcx", "小票查询(&P)"}}},
+          {"syt", "收银台(&K)"}, {"xpcx", "小票查询(&P)"}, {"thhh", "退货换货(&R)"}}},
         {"sygj", "实用工具(&G)", {{"jsq", "计算器(&J)"}, {"jsb", "记事本(&B)"}}},
         {"about", "关于系统(&X)", {{"zuozhe", "联系作者(&Z)"}, {"xtbb", "系统版本(&B)"}}},
     };
@@ -169,6 +169,8 @@ void frmmain::RefreshOperatorDisplay()
 {
     for (const QString& name : AdminEntries)
         entry(name)->setEnabled(ctx_.session.isAdmin);
+    // A shop may keep returns to its administrators.
+    entry(MenuEntry::Returns)->setEnabled(ctx_.session.isAdmin || !ctx_.settings.returnsAdminOnly);
     lblxianshi->setText(ctx_.session.operatorName);
     lblquanxian->setText(ctx_.session.isAdmin ? QStringLiteral("管理员") : QStringLiteral("操作员"));
     if (statusNote_)

@@ -45,7 +45,7 @@ int schemaVersion(const Database& db)
 }
 
 // Takes a shop back to the tables of the version before the counter, as an older program
-// left it (the shop's details came later still).
+// left it (what came later still goes too).
 void makeVersion2(Database& db)
 {
     TakeBackBeforeStocktaking(db);

@@ -9,7 +9,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -46,6 +48,8 @@ private slots:
     void failedRekeyLeavesOldKey();
     void openWaitsForACommit();
     void lockedFileIsSaidInChinese();
+    void keptStatementsFollowTheFile();
+    void closingLeavesNoHandleOpen();
 
 private:
     QString path(const QString& name = QStringLiteral("config.dll")) const { return dir_->filePath(name); }
@@ -315,7 +319,7 @@ void tst_database::priceContainmentMatchesShownText()
 void tst_database::olderFileIsUpgradedOnce()
 {
     // A file as the first version of the program left it: no index on the purchase day, none
-    // of the counter's tables, no table of the shop's details.
+    // of the counter's tables, no table of the shop's details, no stocktaking, no returns.
     TakeBackBeforeStocktaking(*db_);
     db_->exec(QStringLiteral("DROP INDEX jinhuojilu_jshijian"));
     db_->exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks"));
@@ -520,6 +524,63 @@ void tst_database::lockedFileIsSaidInChinese()
     }
     sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(other);
+}
+
+// Statements are kept prepared between uses: one running again inside its own rows, a
+// table made anew with other columns, another program's write right after a read.
+void tst_database::keptStatementsFollowTheFile()
+{
+    db_->exec(QStringLiteral("create table kept (a)"));
+    db_->exec(QStringLiteral("insert into kept values (1), (2)"));
+    const QString all = QStringLiteral("select * from kept order by 1");
+    int outer = 0, inner = 0;
+    db_->forEachRow(all, {}, [](const QStringList&) {}, [&](RowValues) {
+        ++outer;
+        inner += db_->query(all).recordCount();
+        return true;
+    });
+    QCOMPARE(outer, 2);
+    QCOMPARE(inner, 4);
+
+    db_->exec(QStringLiteral("drop table kept"));
+    db_->exec(QStringLiteral("create table kept (a, b)"));
+    db_->exec(QStringLiteral("insert into kept values (3, 4)"));
+    const ResultSet again = db_->query(all);
+    QCOMPARE(again.fieldCount(), 2);
+    QCOMPARE(again.value(0, 1).toInt(), 4);
+
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(other, "key-1", 5);
+    QCOMPARE(sqlite3_exec(other, newFileForm().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    db_->query(all);
+    const int rc = sqlite3_exec(other, "begin exclusive; insert into kept values (5, 6); commit", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(rc, SQLITE_OK);
+    QCOMPARE(db_->query(all).recordCount(), 2);
+}
+
+// A statement left unfinalized would keep the file open (and, on some systems, locked)
+// after the program has let go of it.
+void tst_database::closingLeavesNoHandleOpen()
+{
+#ifdef Q_OS_LINUX
+    db_->query(QStringLiteral("select count(*) from Huopin"));
+    db_->exec(QStringLiteral("insert into leibie (leibie) values (?)"), {QStringLiteral("kept")});
+    const QString file = QFileInfo(path()).canonicalFilePath();
+    const auto opened = [&] {
+        int n = 0;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            n += QFile::symLinkTarget(fds.filePath(fd)) == file;
+        return n;
+    };
+    QVERIFY(opened() > 0);
+    db_.reset();
+    QCOMPARE(opened(), 0);
+#else
+    QSKIP("reads the process's open files from /proc");
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_database)

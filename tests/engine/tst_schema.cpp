@@ -74,6 +74,15 @@ const QHash<QString, Sample>& samples()
           {{QStringLiteral("phPID"), 1}, {QStringLiteral("phNo"), QStringLiteral("N1")}}}},
         {QStringLiteral("pandianhang"), {{}, {{QStringLiteral("PID"), 1}, {QStringLiteral("phNo"), QStringLiteral("N1")}}}},
         {QStringLiteral("zuidikucun"), {{}, {{QStringLiteral("zNo"), QStringLiteral("N1")}, {QStringLiteral("zZuidi"), 1.0}}}},
+        {QStringLiteral("tuihuo"),
+         {{},
+          {{QStringLiteral("tNo"), QStringLiteral("T20260105-0001")}, {QStringLiteral("tRiqi"), QDate(2026, 1, 5)},
+           {QStringLiteral("tShike"), QStringLiteral("10:00:00")}, {QStringLiteral("tXuhao"), 1},
+           {QStringLiteral("tCaozuoyuan"), QStringLiteral("admin")}, {QStringLiteral("tFukuan"), QStringLiteral("现金")}}}},
+        {QStringLiteral("tuihuohang"),
+         {{QStringLiteral("insert into tuihuo (TID, tNo, tRiqi, tShike, tXuhao, tCaozuoyuan, tFukuan) "
+                          "values (1, 'T20260105-0001', '2026-01-05', '10:00:00', 1, 'admin', '现金')")},
+          {{QStringLiteral("thTID"), 1}, {QStringLiteral("thNo"), QStringLiteral("N1")}}}},
     };
     return all;
 }

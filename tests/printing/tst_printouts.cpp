@@ -21,8 +21,11 @@ private slots:
     void barcodes();
     void receiptThroughCups_data();
     void receiptThroughCups();
+    void returnSlipThroughCups_data();
+    void returnSlipThroughCups();
     void receiptFaceIsCjkAndLegibleAt203Dpi();
     void receiptThroughCupsPdf();
+    void receiptThroughAClassOfPrinters();
     void labelsThroughCups_data();
     void labelsThroughCups();
     void labelPrinterDriversOfCups();
@@ -150,6 +153,59 @@ void tst_printouts::receiptThroughCups()
     QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:20261226-0007")});
 }
 
+void tst_printouts::returnSlipThroughCups_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<double>("newGoods");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    // Two shirts back of a ticket: 118.00 refunded in cash.
+    QTest::newRow("return, 58 mm") << 58 << false << 0.0
+                                   << QStringList{"退货单", "退回", "118.00", "应退", "退款方式"}
+                                   << QStringList{"换货单", "应补", "新货金额", "找零"};
+    QTest::newRow("exchange, customer pays, 80 mm")
+        << 80 << true << 139.0 << QStringList{"换货单", "换取", "牛仔裤", "139.00", "应补", "21.00", "实收", "150.00", "找零", "129.00"}
+        << QStringList{"应退"};
+    QTest::newRow("exchange, money back, 58 mm") << 58 << true << 100.0
+                                                 << QStringList{"换货单", "100.00", "应退", "18.00"}
+                                                 << QStringList{"应补", "找零"};
+}
+
+void tst_printouts::returnSlipThroughCups()
+{
+    QFETCH(int, width);
+    QFETCH(bool, exchange);
+    QFETCH(double, newGoods);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    ReturnSlip s;
+    s.shop = shop;
+    s.returnNo = QStringLiteral("T20261227-0003");
+    s.ticketNo = QStringLiteral("20261226-0007");
+    s.time = QDateTime(QDate(2026, 12, 27), QTime(10, 30, 0));
+    s.operatorName = QStringLiteral("小王");
+    s.returned = {{QStringLiteral("纯棉T恤"), QStringLiteral("XL"), 2, 59, 0, 118}};
+    s.refund = 118;
+    if (exchange)
+        s.taken = {{QStringLiteral("牛仔裤"), {}, 1, newGoods, 0, newGoods}};
+    s.newGoods = newGoods;
+    s.payment = QStringLiteral("现金");
+    s.paid = newGoods > s.refund ? 150 : 0;
+    s.change = newGoods > s.refund ? 150 - (newGoods - s.refund) : 0;
+    const Printout p = ReturnSlipPrintout(s, width);
+    const QString pdf = printed(printers_.pdfQueue(), p);
+
+    QVERIFY2(std::abs(PdfPageMm(pdf).width() - width) < 0.5, qPrintable(QString::number(PdfPageMm(pdf).width())));
+    const QString text = PdfText(pdf);
+    for (const QString& e : expected + QStringList{"衣恋服饰", "T20261227-0003", "原小票号", "20261226-0007", "小王",
+                                                   "纯棉T恤 (XL)", "2 × 59.00", "七天内凭小票退换"})
+        QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" missing from:\n") + text));
+    for (const QString& a : absent)
+        QVERIFY2(!text.contains(a), qPrintable(a + QStringLiteral(" should not be in:\n") + text));
+    QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:T20261227-0003")});
+}
+
 void tst_printouts::receiptFaceIsCjkAndLegibleAt203Dpi()
 {
     // The face must be there, or Qt draws the text in whatever face has the characters.
@@ -175,6 +231,19 @@ void tst_printouts::receiptThroughCupsPdf()
     QVERIFY(std::abs(PdfPageMm(pdf).width() - 58) < 0.5);
     QVERIFY(std::abs(PdfPageMm(pdf).height() - p.pageMm.height()) < 0.5);
     QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:20261226-0042")});
+}
+
+void tst_printouts::receiptThroughAClassOfPrinters()
+{
+    // A class is no queue of its own and names no paper: the job takes the destination's
+    // way, and its member takes the roll's size.
+    const QString printers = printers_.addClass();
+    if (printers.isEmpty())
+        QSKIP("classes are made on the throwaway CUPS server only");
+    const Printout p = ReceiptPrintout(sampleReceipt(QStringLiteral("20261226-0043")), 80);
+    const QString pdf = printed(printers, p);
+    QVERIFY(SameSizeMm(PdfPageMm(pdf), p.pageMm));
+    QCOMPARE(PdfBarcodes(pdf), QStringList{QStringLiteral("CODE-128:20261226-0043")});
 }
 
 void tst_printouts::labelsThroughCups_data()

@@ -6,10 +6,26 @@
 
 #include <QString>
 
+// Takes a shop of today's schema back to version 6, as the program left its shops before
+// the return tables came: those tables and the sales table's trigger for them gone.
+inline void TakeBackBeforeReturns(Database& db)
+{
+    if (db.storage() == Storage::Server) {
+        db.exec(QStringLiteral("drop table tuihuohang, tuihuo cascade"));
+    } else {
+        db.exec(QStringLiteral("DROP TRIGGER xiaoshoujilu_delete_unlinks_returns"));
+        db.exec(QStringLiteral("DROP TABLE tuihuohang"));
+        db.exec(QStringLiteral("DROP TABLE tuihuo"));
+    }
+    db.connection().setSchemaVersion(6);
+}
+
 // Takes a shop of today's schema back to version 5, as the program left its shops before
-// the stocktaking tables came: those tables and their triggers gone, the version lowered.
+// the stocktaking tables came: those tables and their triggers gone (and what came after
+// them), the version lowered.
 inline void TakeBackBeforeStocktaking(Database& db)
 {
+    TakeBackBeforeReturns(db);
     const QString tables = QStringLiteral("pandian, pandianhang, kucuntiaozheng, zuidikucun, pandiansuo");
     if (db.storage() == Storage::Server) {
         db.exec(QStringLiteral("drop table %1 cascade").arg(tables));

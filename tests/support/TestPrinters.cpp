@@ -92,6 +92,8 @@ TestPrinters::~TestPrinters()
 {
     if (fallback_)
         UseSpooler(nullptr);
+    if (!class_.isEmpty())
+        run(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), class_});
     for (const QString& queue : driverQueues_ + (fallback_ ? QStringList() : QStringList{pdfQueue_}))
         run(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), queue});
 }
@@ -110,6 +112,20 @@ QString TestPrinters::addDriverQueue(const QString& model)
         qFatal("lpadmin could not add a queue of %s", qPrintable(model));
     driverQueues_ << queue;
     return queue;
+}
+
+QString TestPrinters::addClass()
+{
+    if (!onCups())
+        return {};
+    class_ = pdfQueue_ + QStringLiteral("-class");
+    int code = 0;
+    run(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-p"), pdfQueue_, QStringLiteral("-c"), class_}, &code);
+    if (code != 0)
+        qFatal("lpadmin could not add the class %s", qPrintable(class_));
+    run(QStringLiteral("cupsenable"), {class_});
+    run(QStringLiteral("cupsaccept"), {class_});
+    return class_;
 }
 
 QByteArray TestPrinters::driverOutput(const QString& queue)
@@ -160,7 +176,9 @@ QString TestPrinters::pdfOf(int job, const QString& queue)
     if (!QTest::qWaitFor([&] { return jobCompleted(from, job); }, 30000))
         return {};
     if (from != cupsPdfQueue())
-        return QFile::copy(QStringLiteral("%1/pdf/%2.pdf").arg(cupsFolder_, from), copy) ? copy : QString();
+        return QFile::copy(QStringLiteral("%1/pdf/%2.pdf").arg(cupsFolder_, from == class_ ? pdfQueue_ : from), copy)
+                   ? copy
+                   : QString();
     // cups-pdf names the file after the job's title and number, in the job owner's folder.
     const QDir out(contents(cupsFolder_ + QStringLiteral("/cups-pdf-folder")));
     const QStringList found = out.entryList({QStringLiteral("*job_%1.pdf").arg(job)}, QDir::Files, QDir::Time);

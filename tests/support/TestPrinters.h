@@ -42,6 +42,9 @@ public:
     // e.g. drv:///sample.drv/zebra.ppd), writing what the driver makes into a file; the
     // queue's name. Empty text without the print server.
     QString addDriverQueue(const QString& model);
+    // A class of printers (CUPS's several printers under one name) whose one member is
+    // pdfQueue(); pdfOf takes its jobs. Empty text without the print server.
+    QString addClass();
     // What queue wrote for its last job, once every job sent there is done.
     QByteArray driverOutput(const QString& queue);
     // How many jobs pdfQueue() has finished since this object was made.
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<Spooler> fallback_;
     int read_ = 0; // jobs of pdfQueue() read by lastPdf()
     QStringList driverQueues_;
+    QString class_;
 };
 
 // What a PDF holds, read by Debian's tools as a person's would read the paper.

@@ -61,7 +61,7 @@ void tst_frmmain::menuHasEveryEntryWithAccessKeys()
                           "货品参数管理(&C)", "-", "库存盘点(&P)", "库存预警(&W)", "库存调整记录(&T)", "导入货品(&I)", "-", "打印标签(&L)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("yyjs")),
              (QStringList{"销售计算(&X)", "-", "销售记录(&J)", "库存记录(&C)", "进货记录(&A)", "-", "营业统计(&T)", "-",
-                          "收银台(&K)", "小票查询(&P)"}));
+                          "收银台(&K)", "小票查询(&P)", "退货换货(&R)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("sygj")), (QStringList{"计算器(&J)", "记事本(&B)"}));
     QCOMPARE(captions(window.findChild<QMenu*>("about")), (QStringList{"联系作者(&Z)", "系统版本(&B)"}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
@@ -71,16 +71,21 @@ void tst_frmmain::gating_data()
 {
     QTest::addColumn<bool>("admin");
     QTest::addColumn<QString>("rights");
-    QTest::newRow("administrator") << true << "管理员";
-    QTest::newRow("plain operator") << false << "操作员";
+    QTest::addColumn<bool>("returnsAdminOnly");
+    QTest::newRow("administrator") << true << "管理员" << false;
+    QTest::newRow("plain operator") << false << "操作员" << false;
+    QTest::newRow("administrator, returns kept to administrators") << true << "管理员" << true;
+    QTest::newRow("plain operator, returns kept to administrators") << false << "操作员" << true;
 }
 
 void tst_frmmain::gating()
 {
     QFETCH(bool, admin);
     QFETCH(QString, rights);
+    QFETCH(bool, returnsAdminOnly);
     TestShop shop;
     shop.ctx.session = {QStringLiteral("小王"), admin};
+    shop.ctx.settings.returnsAdminOnly = returnsAdminOnly;
     frmmain window(shop.ctx, {});
     window.RefreshOperatorDisplay();
     QStringList disabled;
@@ -93,7 +98,7 @@ void tst_frmmain::gating()
     const QStringList adminOnly = {"管理用户(&M)", "修改密码(&C)", "数据备份(&B)", "自动备份(&U)", "店铺信息(&I)",
                                    "货品资料添加(&A)", "货品资料修改(&X)", "货品参数管理(&C)", "库存盘点(&P)",
                                    "导入货品(&I)"};
-    QCOMPARE(disabled, admin ? QStringList() : adminOnly);
+    QCOMPARE(disabled, admin ? QStringList() : adminOnly + (returnsAdminOnly ? QStringList{"退货换货(&R)"} : QStringList()));
     QCOMPARE(window.findChild<QLabel*>("lblxianshi")->text(), QStringLiteral("小王"));
     QCOMPARE(window.findChild<QLabel*>("lblquanxian")->text(), rights);
 }

@@ -583,10 +583,23 @@ ResultSet ServerConnection::receiveResult()
     return result;
 }
 
+// A booking runs the same few texts over and over; translating one costs as much as the
+// server's own parse. Texts made with their values written in are many and rarely come
+// again, so the store is kept small.
+QByteArray ServerConnection::serverText(const QString& sql)
+{
+    const auto known = texts_.constFind(sql);
+    if (known != texts_.cend())
+        return *known;
+    if (texts_.size() >= 256)
+        texts_.clear();
+    return *texts_.insert(sql, ServerStatementText(sql).toUtf8());
+}
+
 ResultSet ServerConnection::query(const QString& sql, const Params& params)
 {
     ready(sql);
-    return run(ServerStatementText(sql).toUtf8(), params);
+    return run(serverText(sql), params);
 }
 
 ResultSet ServerConnection::run(const QByteArray& text, const Params& params)
@@ -603,7 +616,7 @@ void ServerConnection::forEachRow(const QString& sql, const Params& params,
 {
     ready(sql);
     const Bound bound(params);
-    const QByteArray text = ServerStatementText(sql).toUtf8();
+    const QByteArray text = serverText(sql);
     if (!PQsendQueryParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0))
         fail({}, errorText(nullptr, conn_));
     std::vector<Kind> kinds;
@@ -635,7 +648,7 @@ int ServerConnection::exec(const QString& sql, const Params& params)
 {
     ready(sql);
     const Bound bound(params);
-    const QByteArray text = ServerStatementText(sql).toUtf8();
+    const QByteArray text = serverText(sql);
     const Result r(PQexecParams(conn_, text.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0));
     noteOutcome();
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -768,7 +781,7 @@ Query ServerConnection::prepare(const QString& sql, const Params& params)
     ready(sql);
     const Bound bound(params); // a NUL is refused before anything is sent
     const QByteArray name = "kestrova_" + QByteArray::number(++prepared_);
-    const QByteArray text = ServerStatementText(sql).toUtf8();
+    const QByteArray text = serverText(sql);
     const Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
     noteOutcome();
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -860,7 +873,7 @@ void appendCopyValue(QByteArray& out, const RowValue& v)
 void ServerConnection::readAll(const QString& sql, const std::function<void(RowValues)>& row)
 {
     ready(sql);
-    const QByteArray text = ServerStatementText(sql).toUtf8();
+    const QByteArray text = serverText(sql);
     std::vector<Kind> kinds; // COPY's rows say nothing of their types: the statement's description does
     {
         const Result described(PQexec(conn_, "select * from (" + text + ") as described limit 0"));

@@ -6,6 +6,7 @@
 #include "ServerAddress.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -67,10 +68,13 @@ private:
     ResultSet run(const QByteArray& text, const Params& params);
     // The rows of the statement just sent, into a result.
     ResultSet receiveResult();
+    // sql in the server's dialect, translated once per text.
+    QByteArray serverText(const QString& sql);
 
     pg_conn* conn_;
     QString name_;
     bool lostInTransaction_ = false; // the link went while a transaction was open
     bool wasInTransaction_ = false;
     quint64 prepared_ = 0; // names the prepared statements
+    QHash<QString, QByteArray> texts_;
 };

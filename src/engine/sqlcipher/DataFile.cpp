@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -87,19 +88,88 @@ QString nonFiniteText(double d)
     return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
 }
 
-// One prepared statement, finalized on every path.
+} // namespace
+
+// The statements a booking runs again and again, kept prepared: preparing one costs about as
+// much as running it. Only idle statements are kept (reset, so they hold no lock); one that
+// is running is not in the cache, so a statement run again from inside its own rows gets a
+// fresh one. Statements that set up the connection, name other files or change the tables
+// are never kept, and they empty the cache. The program's other copies only ever add tables
+// (an upgrade), which leaves a kept statement's columns as they are.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+
+    static bool keeps(const QByteArray& sql)
+    {
+        static const QByteArrayList words = {"select", "insert", "update", "delete", "with", "begin", "commit",
+                                             "rollback", "savepoint", "release"};
+        const QByteArray head = sql.left(sql.indexOf(' ')).trimmed().toLower();
+        return words.contains(head);
+    }
+    // An idle statement for sql, or nullptr.
+    sqlite3_stmt* take(const QByteArray& sql)
+    {
+        const auto at = idle_.find(sql);
+        if (at == idle_.end())
+            return nullptr;
+        sqlite3_stmt* stmt = at.value();
+        idle_.erase(at);
+        return stmt;
+    }
+    // Keeps stmt for the next use of sql; false when it is to be finalized instead.
+    bool give(const QByteArray& sql, sqlite3_stmt* stmt)
+    {
+        if (idle_.size() >= Most || idle_.contains(sql))
+            return false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        idle_.insert(sql, stmt);
+        return true;
+    }
+    void clear()
+    {
+        for (sqlite3_stmt* stmt : std::as_const(idle_))
+            sqlite3_finalize(stmt);
+        idle_.clear();
+    }
+
+private:
+    static constexpr qsizetype Most = 64;
+    QHash<QByteArray, sqlite3_stmt*> idle_;
+};
+
+namespace {
+
+// One prepared statement, finalized (or kept in the cache) on every path.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql) : db_(db)
+    Statement(sqlite3* db, const QString& sql, StatementCache* cache = nullptr) : db_(db), text_(sql.toUtf8())
     {
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+        if (cache && StatementCache::keeps(text_)) {
+            cache_ = cache;
+            stmt_ = cache->take(text_);
+            if (stmt_)
+                return;
+        } else if (cache) {
+            // It may change the tables: a kept statement would give its old columns until
+            // it first steps.
+            cache->clear();
+        }
+        const int rc = sqlite3_prepare_v2(db, text_.constData(), int(text_.size()), &stmt_, nullptr);
         if (rc != SQLITE_OK)
             fail(db, rc);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement()
+    {
+        if (!stmt_ || !cache_ || !cache_->give(text_, stmt_))
+            sqlite3_finalize(stmt_);
+    }
 
     void bind(const Params& params)
     {
@@ -156,6 +226,8 @@ private:
     }
 
     sqlite3* db_;
+    QByteArray text_;
+    StatementCache* cache_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -317,20 +389,22 @@ void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // A statement's rows go straight into the result's typed columns.
+ResultSet readResult(Statement& st)
+{
+    const auto [names, kinds] = st.fields();
+    ResultSet result(names);
+    ResultSink sink{result};
+    while (st.step())
+        for (size_t i = 0; i < kinds.size(); ++i)
+            st.readColumn(int(i), kinds[i], sink);
+    return result;
+}
+
 class StatementSource : public Query::Source {
 public:
     StatementSource(sqlite3* db, const QString& sql, const Params& params) : st_(db, sql) { st_.bind(params); }
 
-    ResultSet read() override
-    {
-        const auto [names, kinds] = st_.fields();
-        ResultSet result(names);
-        ResultSink sink{result};
-        while (st_.step())
-            for (size_t i = 0; i < kinds.size(); ++i)
-                st_.readColumn(int(i), kinds[i], sink);
-        return result;
-    }
+    ResultSet read() override { return readResult(st_); }
 
 private:
     Statement st_;
@@ -442,12 +516,19 @@ void DataFile::rekey(const QByteArray& keySpec) &&
 {
     sqlite3_busy_timeout(db_, 0);
     sqlite3_rekey(db_, keySpec.constData(), int(keySpec.size()));
+    statements_->clear();
     sqlite3_close(db_);
     db_ = nullptr;
 }
 
+DataFile::DataFile(sqlite3* db, QString path)
+    : db_(db), path_(std::move(path)), statements_(std::make_unique<StatementCache>())
+{
+}
+
 DataFile::~DataFile()
 {
+    statements_->clear(); // a statement left unfinalized keeps the file open
     sqlite3_close(db_);
 }
 
@@ -458,14 +539,16 @@ Query DataFile::prepare(const QString& sql, const Params& params)
 
 ResultSet DataFile::query(const QString& sql, const Params& params)
 {
-    return prepare(sql, params).read();
+    Statement st(db_, sql, statements_.get());
+    st.bind(params);
+    return readResult(st);
 }
 
 void DataFile::forEachRow(const QString& sql, const Params& params,
                           const std::function<void(const QStringList&)>& names,
                           const std::function<bool(RowValues)>& row)
 {
-    Statement st(db_, sql);
+    Statement st(db_, sql, statements_.get());
     st.bind(params);
     const auto [fieldNames, kinds] = st.fields();
     names(fieldNames);
@@ -523,7 +606,7 @@ std::unique_ptr<RowWriter> DataFile::writeRows(const QString& table, const QStri
 
 int DataFile::exec(const QString& sql, const Params& params)
 {
-    Statement st(db_, sql);
+    Statement st(db_, sql, statements_.get());
     st.bind(params);
     while (st.step()) {
     }

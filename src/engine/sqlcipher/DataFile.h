@@ -13,6 +13,7 @@
 
 struct sqlite3;
 enum class CipherForm;
+class StatementCache;
 
 class DataFile final : public Connection {
 public:
@@ -85,7 +86,7 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
-    DataFile(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+    DataFile(sqlite3* db, QString path);
     // An existing file is tried in each form the engine may have written it in.
     static std::unique_ptr<DataFile> openWith(const QString& path, const QByteArray& keySpec, int flags);
     static std::unique_ptr<DataFile> openInForm(const QString& path, const QByteArray& keySpec, int flags,
@@ -97,6 +98,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    std::unique_ptr<StatementCache> statements_;
 };
 
 // While it lives, tick is called every so often during each statement file runs, so that a
