@@ -325,20 +325,22 @@ void tst_frmshouyin::screenShowsEveryLine()
     c.open();
     QPaintDevice* screen = c.window().backingStore()->paintDevice();
     QCOMPARE(screen->devType(), int(QInternal::Image));
-    const auto shown = [&] {
-        QCoreApplication::processEvents();
-        return static_cast<QImage*>(screen)->copy(c.window().rect()).convertToFormat(QImage::Format_RGB32);
+    // The events queued meanwhile run first (the scroll bars come and go through them), then
+    // the screen is read and the window drawn afresh.
+    const auto screenIsUpToDate = [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+        const QImage shown = static_cast<QImage*>(screen)->copy(c.window().rect()).convertToFormat(QImage::Format_RGB32);
+        return shown == c.window().grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    const auto drawnAfresh = [&] { return c.window().grab().toImage().convertToFormat(QImage::Format_RGB32); };
     for (int i = 1; i <= 14; ++i) {
         c.scan(QStringLiteral("HP%1").arg(i, 3, 10, QLatin1Char('0')));
-        QVERIFY2(shown() == drawnAfresh(), qPrintable(QStringLiteral("after line %1").arg(i)));
+        QVERIFY2(screenIsUpToDate(), qPrintable(QStringLiteral("after line %1").arg(i)));
     }
     c.scan(QStringLiteral("HP003")); // one more on a line out of sight
-    QVERIFY(shown() == drawnAfresh());
+    QVERIFY(screenIsUpToDate());
     c.grid()->setCurrentCell(0, Name);
     c.click("cmdshanchu");
-    QVERIFY(shown() == drawnAfresh());
+    QVERIFY(screenIsUpToDate());
 }
 
 void tst_frmshouyin::rememberPriceForAdministrators_data()
