@@ -1,13 +1,15 @@
 // bench_import: goods imported from a CSV file as the import window does it (read, checked
 // row by row, booked in one transaction) beside the same inserts bare (the engine alone,
 // one statement prepared once, one transaction), each on a fresh data file, rounds
-// alternated; the booking alone is shown beside the floor too.
+// alternated; the booking alone is shown beside the floor too, and the reading of the same
+// goods from a workbook.
 // Usage: bench_import [N] [rounds]   (default 100000 goods, 5 rounds)
 #include "BenchSupport.h"
 #include "DbError.h"
 #include "GoodsImport.h"
 #include "ParameterLists.h"
 #include "Schema.h"
+#include "SheetFiles.h"
 #include "SheetReaders.h"
 #include "sqlcipher/DataFile.h"
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,36 @@ void writeCatalogue(const QString& path, int count)
         }
     }
     f.write(out);
+}
+
+// The same catalogue as a workbook, its figures as numbers, as a spreadsheet program saves it.
+void writeWorkbook(const QString& path, const SheetTable& table)
+{
+    const RowReader rows = [&table](const NamesSink& names, const RecordSink& record) {
+        names(table.rows[0]);
+        std::vector<QByteArray> texts;
+        std::vector<RowValue> values;
+        for (qsizetype r = 1; r < table.rows.size(); ++r) {
+            texts.clear();
+            values.clear();
+            for (const QString& cell : table.rows[r])
+                texts.push_back(cell.toUtf8());
+            for (size_t c = 0; c < texts.size(); ++c) {
+                RowValue v;
+                if (c == 6 || c == 7) {
+                    v.type = RowValue::Type::Real;
+                    v.real = texts[c].toDouble();
+                } else if (!texts[c].isEmpty()) {
+                    v.type = RowValue::Type::Text;
+                    v.bytes = texts[c];
+                }
+                values.push_back(v);
+            }
+            if (!record(RowValues(values)))
+                return;
+        }
+    };
+    WriteSheetFile(path, SheetFormat::Xlsx, rows);
 }
 
 Database freshShop(const QString& path)
@@ -146,7 +179,9 @@ void run(int count, int rounds)
     const ImportPlan plan = PlanGoodsImport(planned, table, GuessMapping(table.rows[0]), MissingListValue::Add);
     if (!plan.errors.isEmpty() || plan.goods.size() != count)
         throw DbError(QStringLiteral("the catalogue does not check: %1").arg(plan.errors.value(0).text));
-    Samples whole, reading, checking, booking, floor, single, wholeRatio, bookingRatio;
+    const QString xlsx = dir.filePath(QStringLiteral("goods.xlsx"));
+    writeWorkbook(xlsx, table);
+    Samples whole, reading, checking, booking, floor, single, wholeRatio, bookingRatio, workbook;
     for (int r = 0; r < rounds; ++r) {
         double w = 0, rd = 0, c = 0, b = 0, f = 0, one = 0;
         const auto ours = [&] {
@@ -165,6 +200,10 @@ void run(int count, int rounds)
             Database byRow = freshShop(dir.filePath(QStringLiteral("rows.db")));
             one = seconds([&] { bareInserts(byRow, plan, 1); });
         };
+        workbook.add(seconds([&] {
+            if (ReadSheetFile(xlsx, TextEncoding::Detect).rows.size() != count + 1)
+                throw DbError(QStringLiteral("the workbook reads back short"));
+        }));
         if (r % 2 == 0) {
             ours();
             bare();
@@ -184,13 +223,15 @@ void run(int count, int rounds)
                     r + 1, w, b, f, one, w / f);
         std::fflush(stdout);
     }
-    std::printf("%d goods from a CSV file of %.1f MiB\n", count, QFileInfo(csv).size() / 1048576.0);
+    std::printf("%d goods from a CSV file of %.1f MiB (as .xlsx %.1f MiB)\n", count, QFileInfo(csv).size() / 1048576.0,
+                QFileInfo(xlsx).size() / 1048576.0);
     PrintSeconds("import (read, check, book)", whole);
     PrintSeconds("its reading of the file", reading);
     PrintSeconds("its checks", checking);
     PrintSeconds("its booking alone", booking);
     PrintSeconds("the same inserts bare", floor);
     PrintSeconds("bare, one goods a statement", single);
+    PrintSeconds("reading the same goods from .xlsx", workbook);
     PrintRatio("import / bare inserts", wholeRatio);
     PrintRatio("booking / bare inserts", bookingRatio);
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libxcb1-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
           libsqlcipher-dev libpq-dev postgresql libgl-dev fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming
           qt6-charts-dev libqt6opengl6-dev poppler-utils
-          libxlsxwriter-dev libminizip-dev python3-openpyxl "$@")
+          libxlsxwriter-dev libminizip-dev libexpat1-dev python3-openpyxl "$@")
 # Printing: barcodes by Zint, jobs to CUPS; the tests' own print server with a PDF queue
 # and the reader of the barcodes it prints.
 packages+=(libzint-dev libcups2-dev cups-daemon cups-client cups-filters printer-driver-cups-pdf zbar-tools)

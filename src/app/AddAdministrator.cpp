@@ -19,7 +19,7 @@ Database openInstallation(const QString& folder)
     // A server's installation is its settings file alone.
     if (QFileInfo::exists(settingsFile) && !QFileInfo::exists(dataFile)) {
         const Settings settings = Settings::loadPasswordOptional(settingsFile);
-        if (settings.storage() == Storage::Server)
+        if (!settings.keepsDataFile())
             return OpenShop(Settings::loadRequiringPassword(settingsFile), folder);
     }
     if (!QFileInfo::exists(dataFile))

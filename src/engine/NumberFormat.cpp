@@ -1,11 +1,10 @@
 #include "NumberFormat.h"
 
-#include "Text.h"
-
 #include <QLocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -14,15 +13,16 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// The longest prefix of text (blanks already gone) that forms a number, in C form.
-QByteArray numberPrefix(const QString& text, int* consumed)
+// The longest prefix of text (blanks already gone) that forms a number, in C form; empty
+// when there is none. consumed: the characters it took.
+std::string numberPrefix(QStringView text, qsizetype* consumed)
 {
-    QByteArray out;
-    int i = 0;
-    const int n = int(text.size());
+    std::string out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     const auto digits = [&] {
         int count = 0;
-        for (; i < n && text[i].isDigit() && text[i].unicode() < 128; ++i, ++count)
+        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i, ++count)
             out += char(text[i].unicode());
         return count;
     };
@@ -39,15 +39,15 @@ QByteArray numberPrefix(const QString& text, int* consumed)
         return {};
     }
     *consumed = i;
-    if (i < n && QStringLiteral("EeDd").contains(text[i])) {
-        const QByteArray before = out;
-        const int start = i++;
+    if (i < n && (text[i] == u'E' || text[i] == u'e' || text[i] == u'D' || text[i] == u'd')) {
+        const std::string::size_type before = out.size();
+        const qsizetype start = i++;
         out += 'e';
         if (i < n && (text[i] == u'+' || text[i] == u'-'))
             out += char(text[i++].unicode());
         if (digits() == 0) {
             i = start;
-            out = before;
+            out.resize(before);
         }
         *consumed = i;
     }
@@ -68,17 +68,31 @@ QString withoutBlanks(const QString& text)
 
 double LeadingNumber(const QString& text)
 {
-    int consumed = 0;
-    const QByteArray number = numberPrefix(withoutBlanks(text), &consumed);
-    return number.isEmpty() ? 0.0 : std::strtod(number.constData(), nullptr);
+    qsizetype consumed = 0;
+    const std::string number = numberPrefix(withoutBlanks(text), &consumed);
+    return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+}
+
+std::optional<double> NumberTextValue(const QString& text)
+{
+    QStringView plain(text);
+    while (!plain.isEmpty() && plain.front() == u' ')
+        plain = plain.mid(1);
+    while (!plain.isEmpty() && plain.back() == u' ')
+        plain.chop(1);
+    qsizetype consumed = 0;
+    const std::string number = numberPrefix(plain, &consumed);
+    if (number.empty() || consumed != plain.size())
+        return std::nullopt;
+    const double value = std::strtod(number.c_str(), nullptr);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 bool IsNumberText(const QString& text)
 {
-    const QString plain = TrimBlanks(text);
-    int consumed = 0;
-    const QByteArray number = numberPrefix(plain, &consumed);
-    return !number.isEmpty() && consumed == plain.size() && std::isfinite(std::strtod(number.constData(), nullptr));
+    return NumberTextValue(text).has_value();
 }
 
 QString EngineNumberText(QString text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Reads the number a text begins with, as the entry boxes are read: blanks anywhere are
 // skipped, then an optional sign, digits with at most one "." and an optional exponent
@@ -10,6 +11,8 @@ double LeadingNumber(const QString& text);
 
 // True when the whole text, less blanks, is one number as LeadingNumber reads it, and finite.
 bool IsNumberText(const QString& text);
+// The value of a text IsNumberText takes (as LeadingNumber reads it); none for any other.
+std::optional<double> NumberTextValue(const QString& text);
 
 // An entry box's number (already proven by IsNumberText) in a form the engine converts:
 // the boxes also take a D exponent ("1D3"), the engine only E.

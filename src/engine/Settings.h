@@ -32,6 +32,9 @@ struct Settings {
     static QString fileName() { return QStringLiteral("kestrova.ini"); }
     static QString dataFileName() { return QStringLiteral("config.dll"); }
     Storage storage() const { return server.server.isEmpty() ? Storage::DataFile : Storage::Server; }
+    // The shop's data is the data file beside these settings, keyed with databasePassword;
+    // otherwise it is elsewhere, on a server that several tills may share.
+    bool keepsDataFile() const { return storage() == Storage::DataFile; }
 
     // Defaults for everything but the password.
     static Settings defaults();

@@ -57,34 +57,37 @@ QString decode(const QByteArray& bytes, TextEncoding encoding, const QString& pa
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw ImportRefusal(QStringLiteral("文件 %1 不是 %2 编码的文本。请选择另一种编码再读。").arg(shown(path), used));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     return text;
 }
 
 // The separator of the first line: a tab when it has tabs and no comma.
-QChar separatorOf(const QString& text)
+char16_t separatorOf(QStringView text)
 {
     const qsizetype end = text.indexOf(u'\n');
-    const QStringView first = QStringView(text).left(end < 0 ? text.size() : end);
-    return first.contains(u'\t') && !first.contains(u',') ? QChar(u'\t') : QChar(u',');
+    const QStringView first = text.left(end < 0 ? text.size() : end);
+    return first.contains(u'\t') && !first.contains(u',') ? u'\t' : u',';
 }
 
 // Takes off the "'" our CSV export puts before a text that would run as a formula.
-QString unguarded(QString field)
+QString unguarded(QStringView field)
 {
     if (field.size() > 1 && field[0] == u'\'' && QStringView(u"=+-@").contains(field[1]))
-        field.remove(0, 1);
-    return field;
+        field = field.mid(1);
+    return field.toString();
 }
 
+// Each field is cut out of the decoded text whole, one string made per field rather than
+// grown a character at a time.
 class CsvParser {
 public:
-    CsvParser(const QString& text, const SheetLimits& limits) : text_(text), limits_(limits), sep_(separatorOf(text)) {}
+    CsvParser(QStringView text, const SheetLimits& limits)
+        : text_(text.utf16()), size_(text.size()), limits_(limits), sep_(separatorOf(text))
+    {
+    }
 
     QList<QStringList> rows()
     {
-        while (at_ < text_.size()) {
+        while (at_ < size_) {
             QStringList row = record();
             if (!(row.size() == 1 && row[0].isEmpty())) // blank lines are no rows
                 rows_ << row;
@@ -96,77 +99,86 @@ public:
     }
 
 private:
+    bool endsField(char16_t c) const { return c == sep_ || c == u'\n' || c == u'\r'; }
+
     QStringList record()
     {
         ++line_;
         const int first = line_;
         QStringList row;
+        row.reserve(width_);
         for (;;) {
-            row << unguarded(field(first));
+            row << field(first);
             if (row.size() > limits_.columns)
                 throw ImportRefusal(QStringLiteral("第 %1 行超过 %2 列, 不像是一张货品表。").arg(first).arg(limits_.columns));
-            if (at_ >= text_.size())
-                return row;
-            const QChar c = text_[at_++];
-            if (c == u'\r' && at_ < text_.size() && text_[at_] == u'\n')
+            if (at_ >= size_)
+                break;
+            const char16_t c = text_[at_++];
+            if (c == u'\r' && at_ < size_ && text_[at_] == u'\n')
                 ++at_;
             if (c != sep_)
-                return row; // a line end
+                break; // a line end
         }
+        width_ = row.size();
+        return row;
     }
 
     QString field(int first)
     {
-        QString out;
-        if (at_ < text_.size() && text_[at_] == u'"')
+        if (at_ < size_ && text_[at_] == u'"')
             return quoted(first);
-        while (at_ < text_.size()) {
-            const QChar c = text_[at_];
-            if (c == sep_ || c == u'\n' || c == u'\r')
-                break;
-            out += c;
+        const qsizetype from = at_;
+        while (at_ < size_ && !endsField(text_[at_]))
             ++at_;
-            tooLong(out, first);
-        }
-        return out;
+        tooLong(at_ - from, first);
+        return unguarded(QStringView(text_ + from, at_ - from));
     }
 
     QString quoted(int first)
     {
         QString out;
         ++at_;
-        while (at_ < text_.size()) {
-            const QChar c = text_[at_++];
-            if (c == u'"') {
-                if (at_ < text_.size() && text_[at_] == u'"') {
-                    out += u'"';
-                    ++at_;
-                    continue;
-                }
-                // Anything up to the separator after the closing quote belongs to the field.
-                while (at_ < text_.size() && text_[at_] != sep_ && text_[at_] != u'\n' && text_[at_] != u'\r')
-                    out += text_[at_++];
-                return out;
+        for (;;) {
+            const qsizetype from = at_;
+            while (at_ < size_ && text_[at_] != u'"') {
+                if (text_[at_] == u'\n')
+                    ++line_;
+                ++at_;
             }
-            if (c == u'\n')
-                ++line_;
-            out += c;
-            tooLong(out, first);
+            if (at_ > from) {
+                out.append(QStringView(text_ + from, at_ - from));
+                tooLong(out.size(), first);
+            }
+            if (at_ >= size_)
+                throw ImportRefusal(QStringLiteral("第 %1 行开始的引号到文件末尾也没有结束。").arg(first));
+            ++at_;
+            if (at_ < size_ && text_[at_] == u'"') {
+                out += u'"';
+                ++at_;
+                continue;
+            }
+            // Anything up to the separator after the closing quote belongs to the field.
+            const qsizetype rest = at_;
+            while (at_ < size_ && !endsField(text_[at_]))
+                ++at_;
+            out.append(QStringView(text_ + rest, at_ - rest));
+            return unguarded(out);
         }
-        throw ImportRefusal(QStringLiteral("第 %1 行开始的引号到文件末尾也没有结束。").arg(first));
     }
 
-    void tooLong(const QString& field, int first) const
+    void tooLong(qsizetype chars, int first) const
     {
-        if (field.size() > limits_.cellChars)
+        if (chars > limits_.cellChars)
             throw ImportRefusal(QStringLiteral("第 %1 行有一格长于 %2 个字符, 不像是一张货品表。").arg(first).arg(limits_.cellChars));
     }
 
-    const QString& text_;
+    const char16_t* text_;
+    const qsizetype size_;
     const SheetLimits& limits_;
-    const QChar sep_;
+    const char16_t sep_;
     qsizetype at_ = 0;
     int line_ = 0;
+    qsizetype width_ = 0; // the last row's fields, as room for the next
     QList<QStringList> rows_;
 };
 
@@ -180,7 +192,8 @@ SheetTable ReadCsvFile(const QString& path, TextEncoding encoding, const SheetLi
                                 .arg(shown(path)).arg(lineOf(bytes, nul - bytes.constData())));
     SheetTable table;
     const QString text = decode(bytes, encoding, path, table.encoding);
-    table.rows = CsvParser(text, limits).rows();
+    const QStringView body = QStringView(text).mid(text.startsWith(QChar(0xFEFF)) ? 1 : 0);
+    table.rows = CsvParser(body, limits).rows();
     if (table.rows.isEmpty())
         throw ImportRefusal(QStringLiteral("文件 %1 是空的。").arg(shown(path)));
     return table;

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -54,14 +55,45 @@ QSet<QString> folded(const QStringList& values)
     return set;
 }
 
-QSet<QString> catalogueNumbers(const Database& db)
+// A goods number as lookups by number compare it, without letter case. A number of ASCII
+// alone is kept as written (its letters are folded as it is hashed and compared), so the
+// usual number costs no folded copy; any other is kept case-folded.
+struct NumberKey {
+    explicit NumberKey(const QString& number) : text(isAscii(number) ? number : number.toCaseFolded()) {}
+    QString text;
+
+    static bool isAscii(const QString& text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+    static char16_t folded(QChar c) { return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode(); }
+};
+
+bool operator==(const NumberKey& a, const NumberKey& b)
 {
-    QSet<QString> numbers;
+    return std::equal(a.text.cbegin(), a.text.cend(), b.text.cbegin(), b.text.cend(),
+                      [](QChar x, QChar y) { return NumberKey::folded(x) == NumberKey::folded(y); });
+}
+
+size_t qHash(const NumberKey& key, size_t seed)
+{
+    size_t h = seed ^ 0xcbf29ce484222325u;
+    for (const QChar c : key.text)
+        h = (h ^ NumberKey::folded(c)) * 0x100000001b3u;
+    return h;
+}
+
+// The catalogue's numbers, each as -1: the numbers the file may not use. The file's rows
+// join them as they are checked.
+QHash<NumberKey, int> catalogueNumbers(const Database& db, qsizetype fileRows)
+{
+    QHash<NumberKey, int> numbers;
     db.forEachRow(QStringLiteral("select hNo from Huopin"), {}, [](const QStringList&) {},
                   [&numbers](RowValues row) {
-                      numbers.insert(QString::fromUtf8(row[0].bytes).toCaseFolded());
+                      numbers.insert(NumberKey(QString::fromUtf8(row[0].bytes)), -1);
                       return true;
                   });
+    numbers.reserve(numbers.size() + fileRows);
     return numbers;
 }
 
@@ -70,8 +102,10 @@ class RowChecks {
 public:
     RowChecks(const Database& db, const SheetTable& table, const ColumnMapping& mapping, MissingListValue missing,
               ImportPlan& plan)
-        : table_(table), mapping_(mapping), missing_(missing), plan_(plan), taken_(catalogueNumbers(db))
+        : table_(table), mapping_(mapping), missing_(missing), plan_(plan),
+          numbers_(catalogueNumbers(db, table.rows.size()))
     {
+        plan_.goods.reserve(table.rows.size());
         const ParameterList lists[] = {ParameterList::Category, ParameterList::Unit, ParameterList::Brand};
         for (int i = 0; i < 3; ++i)
             known_[i] = folded(ParameterValues(db, lists[i]));
@@ -80,18 +114,22 @@ public:
     void check(int r)
     {
         row_ = r;
-        for (int f = 0; f < GoodsFieldCount; ++f) {
-            const int column = mapping_[size_t(f)];
-            values_[size_t(f)] = column < 0 ? QString() : TrimBlanks(table_.rows[r].value(column));
-        }
         ImportGoods goods;
         NewGoodsEntry& e = goods.entry;
-        e = {value(GoodsField::Number), value(GoodsField::Name),     value(GoodsField::Spec),
-             value(GoodsField::CostPrice), value(GoodsField::Category), value(GoodsField::Unit),
-             value(GoodsField::Stock),  value(GoodsField::Brand),    value(GoodsField::Remark)};
-        const QString retail = value(GoodsField::RetailPrice);
-        const QString minimum = value(GoodsField::MinimumStock);
-        if (isBlank(e, {retail, minimum}))
+        QString retail, minimum;
+        // In the order of GoodsField.
+        QString* const fields[GoodsFieldCount] = {&e.number, &e.name,     &e.category, &e.spec,  &e.unit,  &e.brand,
+                                                  &e.quantity, &e.price, &e.remark,   &retail, &minimum};
+        const QStringList& cells = table_.rows[r];
+        bool blank = true;
+        for (int f = 0; f < GoodsFieldCount; ++f) {
+            const int column = mapping_[size_t(f)];
+            if (column >= 0 && column < cells.size())
+                *fields[f] = trimmed(cells[column]);
+            values_[size_t(f)] = fields[f];
+            blank = blank && fields[f]->isEmpty();
+        }
+        if (blank)
             return;
         const qsizetype before = plan_.errors.size();
         for (const GoodsField f : required)
@@ -100,8 +138,8 @@ public:
         for (int f = 0; f < GoodsFieldCount; ++f)
             if (value(GoodsField(f)).size() > boxChars)
                 fault(GoodsField(f), QStringLiteral("长于 %1 个字符").arg(boxChars));
-        number(GoodsField::Stock, e.quantity, QStringLiteral("货品数量必须是数字!"));
-        number(GoodsField::CostPrice, e.price, QStringLiteral("入库价必须是数字!"));
+        goods.quantity = number(GoodsField::Stock, e.quantity, QStringLiteral("货品数量必须是数字!"));
+        goods.price = number(GoodsField::CostPrice, e.price, QStringLiteral("入库价必须是数字!"));
         goods.retailPrice = notBelowZero(GoodsField::RetailPrice, retail, QStringLiteral("零售价必须是不小于 0 的数字!"));
         goods.minimumStock = notBelowZero(GoodsField::MinimumStock, minimum, QStringLiteral("最低库存必须是不小于 0 的数字!"));
         uniqueNumber(e.number);
@@ -113,17 +151,13 @@ public:
     }
 
 private:
-    const QString& value(GoodsField f) const { return values_[size_t(f)]; }
-    static bool isBlank(const NewGoodsEntry& e, const QStringList& others)
+    const QString& value(GoodsField f) const { return *values_[size_t(f)]; }
+    // The cell itself (shared, not copied) unless it has blanks to lose.
+    static QString trimmed(const QString& cell)
     {
-        for (const QString* v : {&e.number, &e.name, &e.spec, &e.price, &e.category, &e.unit, &e.quantity, &e.brand,
-                                 &e.remark})
-            if (!v->isEmpty())
-                return false;
-        for (const QString& v : others)
-            if (!v.isEmpty())
-                return false;
-        return true;
+        if (cell.isEmpty() || (cell.front() != u' ' && cell.back() != u' '))
+            return cell;
+        return TrimBlanks(cell);
     }
     void fault(GoodsField f, const QString& text)
     {
@@ -131,33 +165,40 @@ private:
         const QString title = column < 0 ? GoodsFieldName(f) : table_.rows[0].value(column);
         plan_.errors.append({row_ + 1, title, text});
     }
-    void number(GoodsField f, const QString& text, const QString& refusal)
+    // The figure as the goods entry reads it: 0 when empty (the field is then refused as
+    // missing) or refused.
+    double number(GoodsField f, const QString& text, const QString& refusal)
     {
-        if (!text.isEmpty() && !IsNumberText(text))
+        if (text.isEmpty())
+            return 0;
+        const std::optional<double> value = NumberTextValue(text);
+        if (!value)
             fault(f, refusal);
+        return value.value_or(0);
     }
     // An optional figure that may not be negative: none when empty or refused.
     std::optional<double> notBelowZero(GoodsField f, const QString& text, const QString& refusal)
     {
         if (text.isEmpty())
             return std::nullopt;
-        if (!IsNumberText(text) || LeadingNumber(text) < 0) {
+        const std::optional<double> value = NumberTextValue(text);
+        if (!value || *value < 0) {
             fault(f, refusal);
             return std::nullopt;
         }
-        return LeadingNumber(text);
+        return value;
     }
     void uniqueNumber(const QString& number)
     {
         if (number.isEmpty())
             return;
-        const QString key = number.toCaseFolded();
-        if (taken_.contains(key))
+        int& seen = numbers_[NumberKey(number)]; // 0: new here
+        if (seen < 0)
             fault(GoodsField::Number, QStringLiteral("已经存在编号[%1]的货物").arg(number));
-        else if (const auto seen = inFile_.constFind(key); seen != inFile_.cend())
-            fault(GoodsField::Number, QStringLiteral("货品编号[%1]与第 %2 行重复").arg(number).arg(*seen));
+        else if (seen > 0)
+            fault(GoodsField::Number, QStringLiteral("货品编号[%1]与第 %2 行重复").arg(number).arg(seen));
         else
-            inFile_.insert(key, row_ + 1);
+            seen = row_ + 1;
     }
     void listValue(int list, GoodsField f, const QString& value, QStringList& added)
     {
@@ -181,11 +222,10 @@ private:
     const ColumnMapping& mapping_;
     MissingListValue missing_;
     ImportPlan& plan_;
-    QSet<QString> taken_;
-    QHash<QString, int> inFile_;
+    QHash<NumberKey, int> numbers_; // the catalogue's (-1) and the file's (its row)
     QSet<QString> known_[3];
     QSet<QString> seen_[3]; // values as written that are known
-    std::array<QString, GoodsFieldCount> values_; // the row's, trimmed
+    std::array<const QString*, GoodsFieldCount> values_{}; // the row's, trimmed
     int row_ = 0;
 };
 
@@ -203,13 +243,12 @@ void goodsValues(const QList<ImportGoods>& goods, qsizetype from, qsizetype coun
 {
     values.clear();
     for (qsizetype i = from; i < from + count; ++i) {
-        const NewGoodsEntry& e = goods[i].entry;
+        const ImportGoods& g = goods[i];
+        const NewGoodsEntry& e = g.entry;
         // As the goods entry stores one: numbers read by the boxes' rule, the stock value
         // the product of exactly what the row then holds, a missing remark marked.
-        const double price = LeadingNumber(e.price);
-        const double quantity = LeadingNumber(e.quantity);
-        values << e.number << e.name << e.spec << price << e.category << e.unit << quantity << e.brand
-               << price * quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
+        values << e.number << e.name << e.spec << g.price << e.category << e.unit << g.quantity << e.brand
+               << g.price * g.quantity << (e.remark.isEmpty() ? PendingRemark : e.remark);
     }
 }
 

@@ -35,6 +35,7 @@ struct ImportError {
 
 struct ImportGoods {
     NewGoodsEntry entry;
+    double price = 0, quantity = 0; // the entry's, as numbers
     std::optional<double> retailPrice;
     std::optional<double> minimumStock;
 };

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
-#include <functional>
-#include <utility>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <expat.h>
 #include <unzip.h>
 
 namespace {
@@ -15,7 +19,98 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The workbook's zip, each part read in pieces into an XML reader; all parts together
+// An element's or attribute's name without its prefix: "x:row" is a row as "row" is.
+std::string_view localName(const XML_Char* name)
+{
+    const std::string_view whole(name);
+    const auto colon = whole.find(':');
+    return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
+}
+
+// The value of the attribute of that local name (the last, if several), or none. The
+// namespace declarations are no attributes.
+const XML_Char* attribute(const XML_Char** attributes, std::string_view name)
+{
+    const XML_Char* value = nullptr;
+    for (; *attributes; attributes += 2)
+        if (localName(attributes[0]) == name && std::strncmp(attributes[0], "xmlns", 5) != 0)
+            value = attributes[1];
+    return value;
+}
+
+// What a part's XML holds, as it is read: elements by their local names, their text in
+// UTF-8, in pieces.
+class XmlEvents {
+public:
+    virtual ~XmlEvents() = default;
+    // False stops the reading.
+    virtual bool start(std::string_view name, const XML_Char** attributes) = 0;
+    virtual void end(std::string_view) {}
+    virtual void text(std::string_view) {}
+};
+
+// Expat is C: what the handlers throw is held here and thrown again once it has returned.
+struct ParseState {
+    ParseState(XML_Parser p, XmlEvents& e) : parser(p), events(e) {}
+
+    XML_Parser parser;
+    XmlEvents& events;
+    bool stopped = false;
+    bool doctype = false;
+    std::exception_ptr failure;
+
+    template <class Work> void handle(Work&& work)
+    {
+        if (stopped)
+            return;
+        try {
+            if (!work())
+                stop();
+        } catch (...) {
+            failure = std::current_exception();
+            stop();
+        }
+    }
+    void stop()
+    {
+        stopped = true;
+        XML_StopParser(parser, XML_FALSE);
+    }
+};
+
+void XMLCALL onStart(void* state, const XML_Char* name, const XML_Char** attributes)
+{
+    auto* s = static_cast<ParseState*>(state);
+    s->handle([&] { return s->events.start(localName(name), attributes); });
+}
+
+void XMLCALL onEnd(void* state, const XML_Char* name)
+{
+    auto* s = static_cast<ParseState*>(state);
+    s->handle([&] {
+        s->events.end(localName(name));
+        return true;
+    });
+}
+
+void XMLCALL onText(void* state, const XML_Char* text, int length)
+{
+    auto* s = static_cast<ParseState*>(state);
+    s->handle([&] {
+        s->events.text(std::string_view(text, size_t(length)));
+        return true;
+    });
+}
+
+// A document type may declare entities, external ones among them: such a part is not read.
+void XMLCALL onDoctype(void* state, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    auto* s = static_cast<ParseState*>(state);
+    s->doctype = true;
+    s->stop();
+}
+
+// The workbook's zip, each part read in pieces into an XML parser; all parts together
 // may unzip to so many bytes only, whatever their headers claim.
 class Workbook {
 public:
@@ -36,17 +131,30 @@ public:
 
     bool has(const QString& part) { return unzLocateFile(zip_, part.toUtf8().constData(), 0) == UNZ_OK; }
 
-    // Hands every token (the reader on it) to token, as the part comes in pieces; false
-    // from it stops.
-    void read(const QString& part, const std::function<bool(QXmlStreamReader&)>& token)
+    // Tells events what the part holds, as it comes in pieces, until it says stop. A part
+    // cut short ends where it was cut.
+    void read(const QString& part, XmlEvents& events)
     {
         if (!has(part) || unzOpenCurrentFile(zip_) != UNZ_OK)
             throw notAWorkbook();
-        QXmlStreamReader xml;
-        QByteArray piece(1 << 16, Qt::Uninitialized);
-        bool going = true;
-        while (going) {
-            const int n = unzReadCurrentFile(zip_, piece.data(), unsigned(piece.size()));
+        // Names are told apart by their local part, as the sheets' writers mean them; the
+        // parser's own namespace work would cost a copy of every name.
+        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr),
+                                                                               XML_ParserFree);
+        if (!parser) {
+            unzCloseCurrentFile(zip_);
+            throw std::bad_alloc();
+        }
+        ParseState state(parser.get(), events);
+        XML_SetUserData(parser.get(), &state);
+        XML_SetElementHandler(parser.get(), onStart, onEnd);
+        XML_SetCharacterDataHandler(parser.get(), onText);
+        XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+        XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+        const char* error = nullptr;
+        int n = 0;
+        do {
+            n = unzReadCurrentFile(zip_, piece_.data(), unsigned(piece_.size()));
             if (n < 0) {
                 unzCloseCurrentFile(zip_);
                 throw notAWorkbook();
@@ -56,13 +164,17 @@ public:
                 unzCloseCurrentFile(zip_);
                 throw bomb();
             }
-            if (n > 0)
-                xml.addData(piece.left(n));
-            going = tokens(xml, token) && n > 0;
-        }
+            // Never told the end: a part cut short is taken as far as it goes.
+            if (n > 0 && XML_Parse(parser.get(), piece_.constData(), n, XML_FALSE) == XML_STATUS_ERROR && !state.stopped)
+                error = XML_ErrorString(XML_GetErrorCode(parser.get()));
+        } while (n > 0 && !state.stopped && !error);
         unzCloseCurrentFile(zip_);
-        if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            throw notAWorkbook(xml.errorString());
+        if (state.failure)
+            std::rethrow_exception(state.failure);
+        if (state.doctype)
+            throw ImportRefusal(QStringLiteral("文件 %1 带有文档类型定义 (DTD, 可引用外部实体), 不予读取。").arg(shown(path_)));
+        if (error)
+            throw notAWorkbook(QString::fromUtf8(error));
     }
 
     ImportRefusal notAWorkbook(const QString& why = {}) const
@@ -92,46 +204,58 @@ private:
         return total;
     }
 
-    bool tokens(QXmlStreamReader& xml, const std::function<bool(QXmlStreamReader&)>& token)
-    {
-        while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType t = xml.readNext();
-            if (t == QXmlStreamReader::DTD)
-                throw ImportRefusal(QStringLiteral("文件 %1 带有文档类型定义 (DTD, 可引用外部实体), 不予读取。")
-                                        .arg(shown(path_)));
-            if (t != QXmlStreamReader::Invalid && !token(xml))
-                return false;
-        }
-        if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            throw notAWorkbook(xml.errorString());
-        return true;
-    }
-
     QString path_;
     const SheetLimits& limits_;
     unzFile zip_ = nullptr;
     qint64 unzipped_ = 0;
+    QByteArray piece_ = QByteArray(1 << 16, Qt::Uninitialized);
+};
+
+// An attribute as text; a missing one is empty.
+QString attributeText(const XML_Char** attributes, std::string_view name)
+{
+    const XML_Char* value = attribute(attributes, name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+// The sheet's relation id on the workbook's first <sheet>.
+class FirstSheet : public XmlEvents {
+public:
+    QString id;
+    bool start(std::string_view name, const XML_Char** attributes) override
+    {
+        if (name != "sheet")
+            return true;
+        id = attributeText(attributes, "id");
+        return false;
+    }
+};
+
+// The target of the relation of that id.
+class RelationTarget : public XmlEvents {
+public:
+    explicit RelationTarget(const QString& id) : id_(id) {}
+    QString target;
+    bool start(std::string_view name, const XML_Char** attributes) override
+    {
+        if (name == "Relationship" && attributeText(attributes, "Id") == id_)
+            target = attributeText(attributes, "Target");
+        return target.isEmpty();
+    }
+
+private:
+    QString id_;
 };
 
 // The part of the first sheet, through the workbook and its relations.
 QString firstSheetPart(Workbook& book)
 {
-    QString id;
-    book.read(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
-        if (!xml.isStartElement() || xml.name() != u"sheet")
-            return true;
-        for (const QXmlStreamAttribute& a : xml.attributes())
-            if (a.name() == u"id")
-                id = a.value().toString();
-        return false;
-    });
-    QString target;
+    FirstSheet sheet;
+    book.read(QStringLiteral("xl/workbook.xml"), sheet);
+    RelationTarget relation(sheet.id);
     if (book.has(QStringLiteral("xl/_rels/workbook.xml.rels")))
-        book.read(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader& xml) {
-            if (xml.isStartElement() && xml.name() == u"Relationship" && xml.attributes().value(QLatin1String("Id")) == id)
-                target = xml.attributes().value(QLatin1String("Target")).toString();
-            return target.isEmpty();
-        });
+        book.read(QStringLiteral("xl/_rels/workbook.xml.rels"), relation);
+    const QString& target = relation.target;
     if (target.isEmpty())
         return QStringLiteral("xl/worksheets/sheet1.xml");
     if (target.startsWith(u'/'))
@@ -140,51 +264,88 @@ QString firstSheetPart(Workbook& book)
 }
 
 // Text in runs (<si>, <is>): the characters of its <t> elements, the phonetic runs left
-// out. Told every token in between.
+// out. Told everything in between.
 class Runs {
 public:
-    void token(QXmlStreamReader& xml)
+    void start(std::string_view name) { element(name, 1); }
+    void end(std::string_view name) { element(name, -1); }
+    void text(std::string_view chars)
     {
-        if (xml.isStartElement() || xml.isEndElement()) {
-            const int step = xml.isStartElement() ? 1 : -1;
-            if (xml.name() == u"rPh")
-                phonetic_ += step;
-            else if (xml.name() == u"t")
-                inText_ = step > 0;
-        } else if (xml.isCharacters() && inText_ && phonetic_ == 0) {
-            text_ += xml.text();
-        }
+        if (inText_ && phonetic_ == 0)
+            text_ += chars;
     }
     QString take()
     {
         inText_ = false;
         phonetic_ = 0;
-        return std::exchange(text_, QString());
+        const QString taken = QString::fromUtf8(text_.data(), qsizetype(text_.size()));
+        text_.clear();
+        return taken;
     }
 
 private:
-    QString text_;
+    void element(std::string_view name, int step)
+    {
+        if (name == "rPh")
+            phonetic_ += step;
+        else if (name == "t")
+            inText_ = step > 0;
+    }
+
+    std::string text_;
     bool inText_ = false;
     int phonetic_ = 0;
 };
 
+class SharedStrings : public XmlEvents {
+public:
+    QStringList strings;
+    bool start(std::string_view name, const XML_Char**) override
+    {
+        if (name == "si")
+            inString_ = true;
+        else if (inString_)
+            runs_.start(name);
+        return true;
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "si") {
+            inString_ = false;
+            strings << runs_.take();
+        } else if (inString_) {
+            runs_.end(name);
+        }
+    }
+    void text(std::string_view chars) override
+    {
+        if (inString_)
+            runs_.text(chars);
+    }
+
+private:
+    Runs runs_;
+    bool inString_ = false;
+};
+
 QStringList sharedStrings(Workbook& book)
 {
-    QStringList strings;
-    Runs runs;
-    bool inString = false;
+    SharedStrings shared;
     if (book.has(QStringLiteral("xl/sharedStrings.xml")))
-        book.read(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader& xml) {
-            if (xml.name() == u"si" && (xml.isStartElement() || xml.isEndElement())) {
-                inString = xml.isStartElement();
-                if (!inString)
-                    strings << runs.take();
-            } else if (inString) {
-                runs.token(xml);
-            }
-            return true;
-        });
-    return strings;
+        book.read(QStringLiteral("xl/sharedStrings.xml"), shared);
+    return shared.strings;
+}
+
+// A whole number in an attribute or a cell, read as Qt reads one; 0 when it is none.
+int wholeNumber(std::string_view text)
+{
+    if (!text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string_view::npos) {
+        int n = 0;
+        for (const char c : text)
+            n = n * 10 + (c - '0');
+        return n;
+    }
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).toInt();
 }
 
 // "AB12" → 27 (from 0), -1 without letters.
@@ -197,32 +358,60 @@ int columnOf(QStringView reference)
     return i == 0 ? -1 : column - 1;
 }
 
-class SheetRows {
+int columnOf(const XML_Char* reference)
+{
+    if (!reference)
+        return -1;
+    int column = 0;
+    const char* p = reference;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p)
+        column = column * 26 + ((*p & ~0x20) - 'A' + 1);
+    if (static_cast<unsigned char>(*p) >= 0x80) // a letter beyond ASCII, as unlikely as it is
+        return columnOf(QString::fromUtf8(reference));
+    return p == reference ? -1 : column - 1;
+}
+
+class SheetRows : public XmlEvents {
 public:
     SheetRows(const QStringList& strings, const SheetLimits& limits) : strings_(strings), limits_(limits) {}
 
-    bool token(QXmlStreamReader& xml)
+    bool start(std::string_view name, const XML_Char** attributes) override
     {
-        const bool start = xml.isStartElement();
-        const bool end = xml.isEndElement();
-        if (start && xml.name() == u"row")
-            startRow(xml);
-        else if (start && xml.name() == u"c")
-            startCell(xml);
-        else if (inCell_ && (start || end) && xml.name() == u"v")
-            inValue_ = start;
-        else if (inCell_ && (start || end) && xml.name() == u"is")
-            inRuns_ = start;
-        else if (inCell_ && end && xml.name() == u"c")
-            endCell();
-        else if (inValue_ && xml.isCharacters())
-            value_ += xml.text();
+        if (name == "row")
+            startRow(attribute(attributes, "r"));
+        else if (name == "c")
+            startCell(attributes);
+        else if (inCell_ && name == "v")
+            inValue_ = true;
+        else if (inCell_ && name == "is")
+            inRuns_ = true;
         else if (inRuns_)
-            runs_.token(xml);
-        if (value_.size() > limits_.cellChars)
-            throw ImportRefusal(QStringLiteral("工作表第 %1 行有一格长于 %2 个字符, 不像是一张货品表。")
-                                    .arg(row_ + 1).arg(limits_.cellChars));
+            runs_.start(name);
         return true;
+    }
+    void end(std::string_view name) override
+    {
+        if (inCell_ && name == "v")
+            inValue_ = false;
+        else if (inCell_ && name == "is")
+            inRuns_ = false;
+        else if (inCell_ && name == "c")
+            endCell();
+        else if (inRuns_)
+            runs_.end(name);
+    }
+    void text(std::string_view chars) override
+    {
+        if (inValue_) {
+            value_ += chars;
+            // The limit counts characters as Qt's strings do; never more of them than bytes.
+            if (qint64(value_.size()) > limits_.cellChars &&
+                QString::fromUtf8(value_.data(), qsizetype(value_.size())).size() > limits_.cellChars)
+                throw ImportRefusal(QStringLiteral("工作表第 %1 行有一格长于 %2 个字符, 不像是一张货品表。")
+                                        .arg(row_ + 1).arg(limits_.cellChars));
+        } else if (inRuns_) {
+            runs_.text(chars);
+        }
     }
     QList<QStringList> rows()
     {
@@ -232,9 +421,9 @@ public:
     }
 
 private:
-    void startRow(QXmlStreamReader& xml)
+    void startRow(const XML_Char* reference)
     {
-        const int number = xml.attributes().value(QLatin1String("r")).toInt();
+        const int number = reference ? wholeNumber(reference) : 0;
         const int index = number > 0 ? number - 1 : int(rows_.size());
         if (index > limits_.rows)
             throw ImportRefusal(QStringLiteral("工作表超过 %1 行货品, 超过一次导入的上限。请分成几个文件导入。")
@@ -244,12 +433,13 @@ private:
         row_ = index;
     }
 
-    void startCell(QXmlStreamReader& xml)
+    void startCell(const XML_Char** attributes)
     {
         if (rows_.isEmpty())
             rows_.append(QStringList());
-        type_ = xml.attributes().value(QLatin1String("t")).toString();
-        column_ = columnOf(xml.attributes().value(QLatin1String("r")));
+        const XML_Char* type = attribute(attributes, "t");
+        type_ = type ? type : "";
+        column_ = columnOf(attribute(attributes, "r"));
         if (column_ < 0)
             column_ = int(rows_[row_].size());
         if (column_ >= limits_.columns)
@@ -261,11 +451,15 @@ private:
     void endCell()
     {
         inCell_ = inValue_ = inRuns_ = false;
-        QString value = type_ == u"inlineStr" ? runs_.take() : value_;
-        if (type_ == u"s")
-            value = strings_.value(value.toInt());
-        else if (type_ == u"b")
-            value = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        QString value;
+        if (type_ == "s")
+            value = strings_.value(wholeNumber(value_));
+        else if (type_ == "b")
+            value = value_ == "1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else if (type_ == "inlineStr")
+            value = runs_.take();
+        else
+            value = QString::fromUtf8(value_.data(), qsizetype(value_.size()));
         QStringList& row = rows_[row_];
         while (row.size() <= column_)
             row.append(QString());
@@ -277,8 +471,8 @@ private:
     QList<QStringList> rows_;
     int row_ = 0;
     int column_ = 0;
-    QString type_;
-    QString value_;
+    std::string type_;
+    std::string value_;
     Runs runs_;
     bool inCell_ = false;
     bool inValue_ = false;
@@ -293,7 +487,7 @@ SheetTable ReadXlsxFile(const QString& path, const SheetLimits& limits)
     const QString part = firstSheetPart(book);
     const QStringList strings = sharedStrings(book);
     SheetRows rows(strings, limits);
-    book.read(part, [&](QXmlStreamReader& xml) { return rows.token(xml); });
+    book.read(part, rows);
     SheetTable table;
     table.rows = rows.rows();
     if (table.rows.isEmpty())

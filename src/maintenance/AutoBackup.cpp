@@ -134,7 +134,7 @@ QString AutoBackupSettings::folderIn(const QString& shopFolder) const
 
 bool MakesAutoBackups(const AutoBackupSettings& autoBackup, const Settings& settings)
 {
-    return autoBackup.enabled && (settings.storage() != Storage::Server || autoBackup.backsUpServer);
+    return autoBackup.enabled && (settings.keepsDataFile() || autoBackup.backsUpServer);
 }
 
 bool DailyBackupDue(const AutoBackupSettings& autoBackup, const QDateTime& now)

@@ -52,7 +52,7 @@ void replaceFromFile(Database& server, const QString& file, const QString& key)
 
 QString BackupKey(const Settings& settings)
 {
-    if (settings.storage() == Storage::DataFile)
+    if (settings.keepsDataFile())
         return settings.databasePassword;
     if (settings.backupKey.isEmpty())
         throw SettingsError(QStringLiteral("设置文件中没有备份密钥 (backupKey), 无法备份或恢复服务器上的数据。"

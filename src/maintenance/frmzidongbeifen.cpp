@@ -65,7 +65,7 @@ frmzidongbeifen::frmzidongbeifen(AppContext& ctx, AutoBackups& backups, QWidget*
     spntixing = namedSpinBox(this, QStringLiteral("spntixing"), 0, 365, QStringLiteral(" 天"));
     spntixing->setSpecialValueText(QStringLiteral("不提醒"));
     chkfuwuqi = namedCheckBox(this, QStringLiteral("chkfuwuqi"), QStringLiteral("由本收银台备份服务器上的数据"));
-    chkfuwuqi->setVisible(ctx.settings.storage() == Storage::Server);
+    chkfuwuqi->setVisible(!ctx.settings.keepsDataFile());
     lblzuihou = NamedLabel(this, QStringLiteral("lblzuihou"), {});
     lblzhuangtai = NamedLabel(this, QStringLiteral("lblzhuangtai"), {});
     lblzhuangtai->setWordWrap(true);
@@ -88,7 +88,7 @@ frmzidongbeifen::frmzidongbeifen(AppContext& ctx, AutoBackups& backups, QWidget*
     form->addRow(QStringLiteral("保留每天的备份:"), spnmeiri);
     form->addRow(QStringLiteral("另保留每月的备份:"), spnmeiyue);
     form->addRow(QStringLiteral("多久没有备份时提醒:"), spntixing);
-    if (ctx.settings.storage() == Storage::Server)
+    if (!ctx.settings.keepsDataFile())
         form->addRow(QString(), chkfuwuqi);
     auto* Frame1 = NamedFrame(this, QStringLiteral("Frame1"));
     Frame1->setLayout(form);

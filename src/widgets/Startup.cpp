@@ -21,7 +21,7 @@ QString lostHalfText(const QString& folder)
         return {};
     if (hasKey) {
         try {
-            if (Settings::loadPasswordOptional(key).storage() == Storage::Server)
+            if (!Settings::loadPasswordOptional(key).keepsDataFile())
                 return {};
         } catch (const SettingsError&) {
             return {}; // the opening reports it with the system's reason

@@ -88,6 +88,7 @@ void tst_numberformat::wholeNumber_data()
     QTest::newRow("number") << "12.5" << true;
     QTest::newRow("trimmed") << " 3 " << true;
     QTest::newRow("exponent") << "1e3" << true;
+    QTest::newRow("D exponent, signs") << " -1.5D+2" << true;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("lone point") << "." << false;
     QTest::newRow("two points") << "1.2.3" << false;
@@ -101,6 +102,8 @@ void tst_numberformat::wholeNumber()
     QFETCH(QString, text);
     QFETCH(bool, whole);
     QCOMPARE(IsNumberText(text), whole);
+    // A text taken whole reads as the boxes read it.
+    QCOMPARE(NumberTextValue(text), whole ? std::optional<double>(LeadingNumber(text)) : std::nullopt);
 }
 
 void tst_numberformat::trimBlanks_data()

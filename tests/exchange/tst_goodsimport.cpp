@@ -110,6 +110,8 @@ private slots:
     void readsOurOwnExport();
     void csvEncodings_data();
     void csvEncodings();
+    void csvForms_data();
+    void csvForms();
     void guessesColumns();
     void refusals_data();
     void refusals();
@@ -228,6 +230,43 @@ void tst_goodsimport::csvEncodings()
     }
 }
 
+void tst_goodsimport::csvForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("refusal"); // the start of it, when the file is refused
+    QTest::newRow("CR LF, a lone CR, no end on the last line")
+        << QByteArray("a,b\r\nc,d\re,f") << QList<QStringList>{{"a", "b"}, {"c", "d"}, {"e", "f"}} << QString();
+    QTest::newRow("blank lines are no rows, empty fields are")
+        << QByteArray("a\n\n\r\n,,\n") << QList<QStringList>{{"a"}, {"", "", ""}} << QString();
+    QTest::newRow("tabs when the first line has no comma")
+        << QByteArray("a\tb\nc,d\te\n") << QList<QStringList>{{"a", "b"}, {"c,d", "e"}} << QString();
+    QTest::newRow("a tab is text beside commas")
+        << QByteArray("a,b\nc\td,e\n") << QList<QStringList>{{"a", "b"}, {"c\td", "e"}} << QString();
+    QTest::newRow("text after the closing quote")
+        << QByteArray("\"a,\"\"b\"c d,e\n") << QList<QStringList>{{"a,\"bc d", "e"}} << QString();
+    QTest::newRow("only our formula guard is taken off")
+        << QByteArray("'=1,'abc,',\"'-2\"\n") << QList<QStringList>{{"=1", "'abc", "'", "-2"}} << QString();
+    QTest::newRow("lines counted inside quotes")
+        << QByteArray("a\n\"x\ny\"\n\"open\n") << QList<QStringList>{} << QStringLiteral("第 4 行开始的引号");
+}
+
+// The forms a CSV file comes in from other programs, and where a fault is found.
+void tst_goodsimport::csvForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, refusal);
+    const QString path = dir_.filePath(QStringLiteral("forms.csv"));
+    writeFile(path, bytes);
+    try {
+        QCOMPARE(ReadCsvFile(path, TextEncoding::Utf8).rows, rows);
+        QVERIFY(refusal.isEmpty());
+    } catch (const ImportRefusal& e) {
+        QVERIFY2(!refusal.isEmpty() && e.text().startsWith(refusal), qPrintable(e.text()));
+    }
+}
+
 void tst_goodsimport::guessesColumns()
 {
     const ColumnMapping m = GuessMapping({"备注", "编号", "品名", "类别", "单位", "品牌", "数量", "进货价", "其他"});
@@ -254,6 +293,9 @@ void tst_goodsimport::refusals_data()
                                                          << QStringList{"2|货品编号|已经存在编号[old-1]的货物"};
     QTest::newRow("number twice in the file") << QList<QStringList>{ok, with(ok, 0, "n-1")} << true
                                               << QStringList{"3|货品编号|货品编号[n-1]与第 2 行重复"};
+    QTest::newRow("number twice in the file, letters beyond ASCII")
+        << QList<QStringList>{with(ok, 0, "Ä-1"), with(ok, 0, "ä-1"), with(ok, 0, "\u212A-2"), with(ok, 0, "k-2")} << true
+        << QStringList{"3|货品编号|货品编号[ä-1]与第 2 行重复", "5|货品编号|货品编号[k-2]与第 4 行重复"}; // a Kelvin sign folds to k
     QTest::newRow("category not in the list, refused") << QList<QStringList>{with(ok, 2, "裙子")} << false
                                                        << QStringList{"2|货品类别|[裙子]不在货品类别表中"};
     QTest::newRow("new brand too long for its list") << QList<QStringList>{with(ok, 5, QString(21, u'牌'))} << true

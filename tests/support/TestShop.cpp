@@ -6,10 +6,17 @@
 #include "ParameterLists.h"
 
 #include "DbError.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace {
@@ -28,6 +35,72 @@ void onMaintenanceDatabase(const QString& sql)
 {
     Database db = Database::connect(TestServer(QStringLiteral("postgres")), TestServerPassword());
     db.exec(sql);
+}
+
+QString digest(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+}
+
+// This test program, and its build: an installation made by another build may have other
+// tables.
+QString programName()
+{
+    return QStringLiteral("kt_template_%1_").arg(digest(QCoreApplication::applicationFilePath()));
+}
+
+QString buildName()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return digest(QString::number(program.size()) + u'|' + QString::number(program.lastModified().toMSecsSinceEpoch()));
+}
+
+// The templates earlier builds of this program left on a server that outlived them.
+void dropEarlierBuilds(Database& server, const QString& name)
+{
+    const ResultSet earlier = server.query(QStringLiteral("select datname from pg_database where starts_with(datname, ?) and datname <> ?"),
+                                           {programName(), name});
+    for (int row = 0; row < earlier.recordCount(); ++row)
+        server.exec(QStringLiteral("drop database %1 with (force)").arg(earlier.value(row, 0).toString()));
+}
+
+// A new, empty shop on the test server, made once for this build and copied for each test
+// shop: the server copies a database much faster than it runs every table's creation.
+// Made under another name and renamed when whole, so a failed making leaves no half shop.
+QString templateShop()
+{
+    static const QString name = programName() + buildName();
+    static bool made = false;
+    if (made)
+        return name;
+    Database server = Database::connect(TestServer(QStringLiteral("postgres")), TestServerPassword());
+    server.query(QStringLiteral("select pg_advisory_lock(hashtext(?))"), {name}); // another run of this program
+    const auto unlock = qScopeGuard(
+        [&] { server.query(QStringLiteral("select pg_advisory_unlock(hashtext(?))"), {name}); });
+    if (server.query(QStringLiteral("select 1 from pg_database where datname = ?"), {name}).isEmpty()) {
+        dropEarlierBuilds(server, name);
+        const QString making = name + QStringLiteral("_making");
+        server.exec(QStringLiteral("drop database if exists %1 with (force)").arg(making));
+        server.exec(QStringLiteral("create database %1").arg(making));
+        QTemporaryDir folder;
+        CreateServerInstallation(folder.path(), TestServer(making), TestServerPassword(), QStringLiteral("admin"),
+                                 QStringLiteral("pw"), false);
+        server.exec(QStringLiteral("alter database %1 rename to %2").arg(making, name));
+    }
+    made = true;
+    return name;
+}
+
+// The settings a server installation writes beside the program, for database.
+void writeServerSettings(const QString& folder, const QString& database)
+{
+    Settings settings = Settings::defaults();
+    settings.server = TestServer(database);
+    settings.databasePassword = TestServerPassword();
+    QByteArray key(32, '\0');
+    QRandomGenerator::system()->generate(key.begin(), key.end());
+    settings.backupKey = QString::fromLatin1(key.toHex());
+    settings.save(QDir(folder).filePath(Settings::fileName()));
 }
 
 } // namespace
@@ -61,9 +134,14 @@ TestShop::TestShop(bool demo)
     if (onServer()) {
         static int made = 0;
         database_ = QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-        onMaintenanceDatabase(QStringLiteral("create database %1").arg(database_));
-        CreateServerInstallation(dir_.path(), TestServer(database_), TestServerPassword(), QStringLiteral("admin"),
-                                 QStringLiteral("pw"), demo);
+        if (demo) {
+            onMaintenanceDatabase(QStringLiteral("create database %1").arg(database_));
+            CreateServerInstallation(dir_.path(), TestServer(database_), TestServerPassword(), QStringLiteral("admin"),
+                                     QStringLiteral("pw"), true);
+        } else {
+            onMaintenanceDatabase(QStringLiteral("create database %1 template %2").arg(database_, templateShop()));
+            writeServerSettings(dir_.path(), database_);
+        }
     } else {
         CreateInstallation(dir_.path(), QStringLiteral("admin"), QStringLiteral("pw"), demo);
     }

@@ -176,6 +176,8 @@ public:
         if (params.size() != sqlite3_bind_parameter_count(stmt_))
             throw ProgrammingError(QStringLiteral("statement expects %1 parameters, %2 given")
                               .arg(sqlite3_bind_parameter_count(stmt_)).arg(params.size()));
+        texts_.clear();
+        texts_.reserve(size_t(params.size()));
         for (int i = 0; i < params.size(); ++i)
             check(bindOne(i + 1, params[i]));
     }
@@ -229,6 +231,7 @@ private:
     QByteArray text_;
     StatementCache* cache_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    std::vector<QByteArray> texts_; // the bound texts' UTF-8, held until the next bind
 };
 
 int Statement::bindOne(int index, const QVariant& v)
@@ -292,10 +295,12 @@ int Statement::bindRowValue(int index, const RowValue& v)
     return sqlite3_bind_null(stmt_, index);
 }
 
+// The engine reads the bytes where they are (no copy of its own): they stay in texts_ while
+// the statement is bound, since it is reset or finalized before they go.
 int Statement::bindText(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const QByteArray& utf8 = texts_.emplace_back(text.toUtf8());
+    return sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
 }
 
 // The declared type tells dates and flags apart from plain text and numbers.
