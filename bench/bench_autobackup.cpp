@@ -3,7 +3,8 @@
 // program's own connection books sales back to back, in the same run as its floors:
 //   the longest wait of a sale booked during the backup, beside a plain local copy of the
 //   data file (what the lock may last) and beside a copy straight into the slow folder under
-//   the same lock (how a backup held the counter before);
+//   the same lock (how a backup held the counter before); also the wait when the moment goes
+//   through a copy beside the data file (as for a file larger than the memory it may take);
 //   the automatic backup's own time, beside the manual backup to a local folder plus the
 //   slow folder's write of the file (a throttled plain copy put on disk).
 // Usage: bench_autobackup [SALES [RATE [ROUNDS [FOLDER [SLOW]]]]]
@@ -202,6 +203,9 @@ int main(int argc, char* argv[])
         AutoBackupSettings choices;
         choices.folder = slowDir.path();
         choices.keep = {1, 0}; // each round's backup replaces the last
+        AutoBackupSettings localChoices = choices;
+        localChoices.folder = localDir.filePath(QStringLiteral("auto"));
+        QDir().mkpath(localChoices.folder);
         Database counter = OpenDataFile(dataFile, benchKey);
         std::printf("data file %.1f MB, slow folder %.0f MB/s, %d rounds\n\n", double(QFileInfo(dataFile).size()) / 1e6,
                     rate / 1e6, rounds);
@@ -210,11 +214,17 @@ int main(int argc, char* argv[])
         Samples momentCopy; // the backup from its start to its moment copied: connection, lock, copy
         Samples lockHeld, lockToPlain; // from taking the lock to the moment copied
         Samples plain, manual, slowWrite, autoBackup, autoWait, lockedWait, waitToPlain, autoToFloor, quietBooking;
+        Samples fileWait, fileWaitToPlain; // the moment through a file beside the data
         Samples bookings, heldBack, heldToPlain; // held back: the longest sale less a sale with no backup
         int second = 0;
         for (int r = 0; r < rounds; ++r) {
-            double p = 0, m = 0, w = 0, a = 0, aw = 0, lw = 0, mc = 0, ml = 0;
-            rotated(r, {[&] { p = secondsOf([&] { std::filesystem::copy_file(dataFile.toStdString(), localDir.filePath("plain.baf").toStdString(), std::filesystem::copy_options::overwrite_existing); }); },
+            double p = 0, m = 0, w = 0, a = 0, aw = 0, lw = 0, mc = 0, ml = 0, fw = 0;
+            rotated(r, {[&] {
+                            // Into a new file, as the moment's copy goes: replacing the last
+                            // round's would time its removal too.
+                            QFile::remove(localDir.filePath("plain.baf"));
+                            p = secondsOf([&] { std::filesystem::copy_file(dataFile.toStdString(), localDir.filePath("plain.baf").toStdString()); });
+                        },
                         [&] { m = secondsOf([&] { BackUpDataFile(counter, dataFile, benchKey, localDir.filePath("manual.baf")); }); },
                         [&] {
                             bytesPerSecond = rate;
@@ -230,7 +240,7 @@ int main(int argc, char* argv[])
                             job.reached = [&](const char* step) {
                                 if (qstrcmp(step, "locking the moment") == 0)
                                     ml = double(started.nsecsElapsed()) / 1e9;
-                                if (qstrcmp(step, "copied beside the data file") == 0)
+                                if (qstrcmp(step, "moment copied") == 0)
                                     mc = double(started.nsecsElapsed()) / 1e9;
                             };
                             aw = bookDuring(counter, [&] {
@@ -238,6 +248,17 @@ int main(int argc, char* argv[])
                                 a = secondsOf([&] { outcome = RunAutoBackup(job); });
                             }, bookings);
                             bytesPerSecond = 0;
+                            if (!outcome.done)
+                                throw DbError(outcome.skipped);
+                        },
+                        [&] {
+                            // The moment through a file beside the data, into a local folder:
+                            // only the counter's wait is looked at.
+                            AutoBackupJob job{settings, shopDir.path(), localChoices,
+                                              QDateTime(QDate(2026, 12, 26), QTime(10, 0)).addSecs(++second), {}};
+                            job.momentMemory = 0;
+                            AutoBackupOutcome outcome;
+                            fw = bookDuring(counter, [&] { outcome = RunAutoBackup(job); }, bookings);
                             if (!outcome.done)
                                 throw DbError(outcome.skipped);
                         },
@@ -269,6 +290,8 @@ int main(int argc, char* argv[])
             lockHeld.add(mc - ml);
             lockToPlain.add((mc - ml) / p);
             lockedWait.add(lw);
+            fileWait.add(fw);
+            fileWaitToPlain.add(fw / p);
             waitToPlain.add(aw / p);
             heldBack.add(aw - quiet.median());
             heldToPlain.add((aw - quiet.median()) / p);
@@ -286,6 +309,8 @@ int main(int argc, char* argv[])
         printRatio("  / plain local copy, round by round (aim <= 1.2)", waitToPlain);
         printSeconds("  held back: less a sale with no backup running", heldBack);
         printRatio("    / plain local copy, round by round", heldToPlain);
+        printSeconds("longest sale, the moment through a file beside the data", fileWait);
+        printRatio("  / plain local copy, round by round", fileWaitToPlain);
         printSeconds("longest sale during a copy into the slow folder under the lock", lockedWait);
         printSeconds("a sale with no backup running (median)", quietBooking);
         printSeconds("manual backup to a local folder", manual);

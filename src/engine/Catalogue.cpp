@@ -52,6 +52,10 @@ const std::vector<ShopTable>& ShopTables()
          split("TID,tNo,tRiqi,tShike,tXuhao,tCaozuoyuan,tFukuan,tYingtui,tHuanPID,tChae"), split("tYingtui,tChae"), 7},
         {QStringLiteral("tuihuohang"), QStringLiteral("THID"),
          split("THID,thTID,thYuanXID,thXID,thPHID,thNo,thNum,thJine,thJinqian"), split("thNum,thJine"), 7},
+        // The shop's backups that succeeded. A record of what was done where, not the shop's
+        // data: a server's stays through a restore, and a backup carries none.
+        {QStringLiteral("beifenjilu"), QStringLiteral("BID"), split("BID,bShijian,bDaxiao,bWeizhi,bDiannao,bZidong"), {}, 8,
+         true, false},
     };
     return tables;
 }

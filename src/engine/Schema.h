@@ -9,9 +9,10 @@
 class DataFile;
 
 // The data file's schema version (PRAGMA user_version).
-constexpr int SchemaVersion = 7; // 2: purchases indexed by day; 3: the counter's retail prices and
+constexpr int SchemaVersion = 8; // 2: purchases indexed by day; 3: the counter's retail prices and
                                  // tickets; 4: the shop's details; 5: the sales statistics' indexes;
-                                 // 6: stocktaking and minimum stock; 7: the counter's returns
+                                 // 6: stocktaking and minimum stock; 7: the counter's returns;
+                                 // 8: the shop's backups
 constexpr int StatisticsIndexesSince = 5;
 
 // Writes the shop's tables into a new, empty data file, or into an empty database on a

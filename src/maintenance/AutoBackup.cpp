@@ -64,6 +64,7 @@ BackupWay freshNames(const AutoBackupJob& job, const QString& folder)
     BackupWay way;
     way.freshName = [now = job.now, folder](int i) { return QDir(folder).filePath(AutoBackupName(now.addSecs(i))); };
     way.reached = job.reached;
+    way.momentMemory = job.momentMemory;
     return way;
 }
 
@@ -148,15 +149,18 @@ bool DailyBackupDue(const AutoBackupSettings& autoBackup, const QDateTime& now)
     return !last.isValid() || last < from || last > now;
 }
 
-void RecordBackup(const QString& settingsFile, const QString& place, qint64 size, const QDateTime& when, bool automatic)
+void RecordAutoBackupTime(const QString& settingsFile, const QDateTime& when)
 {
-    writeKeys(settingsFile, [&](QSettings& ini) {
-        ini.setValue(QStringLiteral("lastTime"), when.toString(Qt::ISODate));
-        ini.setValue(QStringLiteral("lastSize"), size);
-        ini.setValue(QStringLiteral("lastPlace"), QDir::toNativeSeparators(place));
-        if (automatic)
-            ini.setValue(QStringLiteral("lastAutoTime"), when.toString(Qt::ISODate));
-    });
+    writeKeys(settingsFile, [&](QSettings& ini) { ini.setValue(QStringLiteral("lastAutoTime"), when.toString(Qt::ISODate)); });
+}
+
+std::optional<BackupRecord> LastShopBackup(const Database& db, const AutoBackupSettings& autoBackup)
+{
+    if (std::optional<BackupRecord> last = LastBackup(db))
+        return last;
+    if (!autoBackup.lastTime.isValid())
+        return std::nullopt;
+    return BackupRecord{autoBackup.lastTime, autoBackup.lastSize, autoBackup.lastPlace, ThisComputer(), false};
 }
 
 AutoBackupOutcome RunAutoBackup(const AutoBackupJob& job)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "BackupRecords.h"
 #include "BackupRotation.h"
 #include "Settings.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The automatic backups' settings: the [autoBackup] part of the till's own settings file.
 struct AutoBackupSettings {
@@ -18,11 +20,13 @@ struct AutoBackupSettings {
     int remindAfterDays = 7; // 0: never
     bool backsUpServer = false; // in server mode: this till is the one that backs the server up
 
-    // The last successful backup of this till, manual or automatic.
+    // This till's last automatic backup: when its daily one is due.
+    QDateTime lastAutoTime;
+    // This till's last backup of any kind, as earlier versions kept it here; the shop's
+    // record (BackupRecords.h) holds them since.
     QDateTime lastTime;
     qint64 lastSize = 0;
     QString lastPlace;
-    QDateTime lastAutoTime; // the last automatic one
 
     // Missing keys take the defaults above. Never fails: a settings file that cannot be read
     // gives the defaults, as the shop's start has read it already.
@@ -42,9 +46,13 @@ bool MakesAutoBackups(const AutoBackupSettings& autoBackup, const Settings& sett
 // backup since that hour today (one dated after now means the clock was put back: due).
 bool DailyBackupDue(const AutoBackupSettings& autoBackup, const QDateTime& now);
 
-// Writes a successful backup as the last one into the settings file; an automatic one also
-// as the last automatic one. Throws SettingsError when the file cannot be written.
-void RecordBackup(const QString& settingsFile, const QString& place, qint64 size, const QDateTime& when, bool automatic);
+// Writes when this till's last automatic backup was made into the settings file. Throws
+// SettingsError when the file cannot be written.
+void RecordAutoBackupTime(const QString& settingsFile, const QDateTime& when);
+
+// The shop's last backup: the one its record holds last; with none there, the last one this
+// till's settings kept before the shop had a record.
+std::optional<BackupRecord> LastShopBackup(const Database& db, const AutoBackupSettings& autoBackup);
 
 struct AutoBackupJob {
     Settings settings; // the shop's: which data, and the keys
@@ -53,6 +61,7 @@ struct AutoBackupJob {
     QDateTime now;
     // Told each step of the backup as it reaches it; a test stops it there.
     std::function<void(const char*)> reached;
+    qint64 momentMemory = -1; // as BackupWay's
 };
 
 struct AutoBackupOutcome {

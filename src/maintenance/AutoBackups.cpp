@@ -68,7 +68,9 @@ void AutoBackups::done(const AutoBackupOutcome& result)
     AutoBackupOutcome outcome = result;
     if (outcome.done) {
         try {
-            RecordBackup(ctx_.settingsFilePath(), outcome.place, outcome.size, outcome.when, true);
+            RecordAutoBackupTime(ctx_.settingsFilePath(), outcome.when);
+            // On the program's own connection: the backup's is closed by now.
+            RecordBackup(ctx_.database(), {outcome.when, outcome.size, outcome.place, ThisComputer(), true});
         } catch (const Failure& e) {
             outcome.skipped = e.text(); // the backup is there; the reminder may come too early
         }

@@ -16,11 +16,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <cstdio>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <cstdio>
 #include <fcntl.h>
@@ -510,6 +516,89 @@ QString openAfterFailedPutBack(const Reconnect& connection)
     failAbout(QStringLiteral("恢复后的数据文件无法打开, 已放回恢复前的数据%1。\n%2").arg(unsynced, why.text()), why);
 }
 
+using Reached = std::function<void(const char*)>;
+
+// The most memory a backup's moment may take: an eighth of the computer's, at most 1 GiB.
+qint64 momentRoom()
+{
+    constexpr qint64 most = qint64(1) << 30;
+    qint64 physical = 0;
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (::GlobalMemoryStatusEx(&status))
+        physical = qint64(status.ullTotalPhys);
+#elif defined(_SC_PHYS_PAGES)
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageBytes > 0)
+        physical = qint64(pages) * pageBytes;
+#endif
+    if (physical <= 0)
+        return qint64(256) << 20;
+    return std::min(most, physical / 8);
+}
+
+void writeInto(Staging& staging, const char* data, qint64 bytes)
+{
+    QTemporaryFile& temp = staging.file();
+    for (qint64 done = 0; done < bytes;) {
+        const qint64 n = std::min(chunkBytes, bytes - done);
+        errno = 0;
+        if (temp.write(data + done, n) != n)
+            writeFailure(temp);
+        done += n;
+    }
+    errno = 0;
+    if (!temp.flush())
+        writeFailure(temp);
+}
+
+// The moment read into memory under the lock: the other programs then wait for one read of
+// the file out of the system's cache, and for no write at all. The memory is taken and
+// touched before the lock. False, nothing done, when the file needs more than room.
+bool copyMomentThroughMemory(const Database& db, Staging& staging, qint64 room, const Reached& reached)
+{
+    const qint64 size = db.dataFile().fileBytes();
+    const qint64 grown = size + size / 32 + (qint64(1) << 20); // what a booking meanwhile may add
+    if (grown > room)
+        return false;
+    std::vector<char> moment;
+    try {
+        moment.resize(size_t(grown));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    reached("locking the moment");
+    {
+        // Read through the engine's own handle: this program's other connections may be
+        // booking meanwhile (the backup may run on a thread of its own), and closing any
+        // other handle of the file would drop their locks (POSIX).
+        const ReadTransaction oneMoment(db.dataFile()); // no other program commits during the read
+        db.dataFile().readFileInto(moment);
+    }
+    reached("moment copied");
+    writeInto(staging, moment.data(), qint64(moment.size()));
+    return true;
+}
+
+// A moment too large for memory is copied beside the data file, where it goes as fast as
+// the disk the data is on; the other programs wait for that copy only, not for the target's
+// folder. Never put on disk: it lives for this backup alone, and a copy killed half-way is
+// removed at the next start as any other.
+void copyMomentThroughFile(const Database& db, const QString& dataFile, Staging& staging, const Reached& reached)
+{
+    Staging moment(dataFile);
+    reached("locking the moment");
+    {
+        const ReadTransaction oneMoment(db.dataFile());
+        copyFromEngine(db, moment);
+    }
+    reached("moment copied");
+    QFile from;
+    openForReading(from, moment.fileName());
+    copyInto(from, moment.fileName(), staging, from.size());
+}
+
 } // namespace
 
 QString KeptDataFilePath(const QString& dataFile)
@@ -548,25 +637,9 @@ QString BackUpDataFile(Database& db, const QString& dataFile, const QString& key
     };
     removeStaleCopies(folderOf(target));
     Staging staging(target);
-    {
-        // The moment is copied beside the data file, where it goes as fast as the disk the
-        // data is on; the other programs wait for that copy only, not for target's folder.
-        // Never put on disk: it lives for this backup alone, and a copy killed half-way is
-        // removed at the next start as any other.
-        Staging moment(dataFile);
-        reached("locking the moment");
-        {
-            // Read through the engine's own handle: this program's other connections may be
-            // booking meanwhile (the backup may run on a thread of its own), and closing any
-            // other handle of the file would drop their locks (POSIX).
-            const ReadTransaction oneMoment(db.dataFile()); // no other program commits during the copy
-            copyFromEngine(db, moment);
-        }
-        reached("copied beside the data file");
-        QFile from;
-        openForReading(from, moment.fileName());
-        copyInto(from, moment.fileName(), staging, from.size());
-    }
+    const qint64 room = way.momentMemory >= 0 ? way.momentMemory : momentRoom();
+    if (!copyMomentThroughMemory(db, staging, room, reached))
+        copyMomentThroughFile(db, dataFile, staging, reached);
     putOnDisk(staging);
     reached("copy on disk");
     const QString problem = DataFileProblem(staging.fileName(), key, DataFileCheck::Quick);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class Database;
@@ -24,12 +25,16 @@ struct BackupWay {
     std::function<QString(int)> freshName;
     // Told the name of each step as the backup reaches it; a test stops a backup there.
     std::function<void(const char*)> reached;
+    // The most memory a data file's moment may take, in bytes; a larger file's moment goes
+    // through a copy beside it. Below 0: the computer's share (an eighth, at most 1 GiB).
+    qint64 momentMemory = -1;
 };
 
 // Copies dataFile to target, while db (its open connection) holds no transaction. The copy
 // is taken under a read transaction of db, so another program on the same file commits
-// before or after it, never during it; the lock lasts only for a copy beside the data file,
-// never for the write to target's folder (a USB stick, a network share), which comes after.
+// before or after it, never during it; the lock lasts only for a read of the file into
+// memory (or, for a file larger than way.momentMemory, a copy beside it), never for the
+// write to target's folder (a USB stick, a network share), which comes after.
 // The copy must open with key and pass quick_check before it replaces target; until then
 // target is left as it was. Refuses target being the data file itself. Gives the name the
 // backup took: target, or with way.freshName the free name it found.

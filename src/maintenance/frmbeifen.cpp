@@ -83,7 +83,7 @@ void frmbeifen::backUp()
         return;
     const QDateTime now = QDateTime::currentDateTime();
     BackUpShop(ctx_.database(), ctx_.settings, ctx_.dataFilePath(), name);
-    RecordBackup(ctx_.settingsFilePath(), name, QFileInfo(name).size(), now, false);
+    RecordBackup(ctx_.database(), {now, QFileInfo(name).size(), name, ThisComputer(), false});
     close();
 }
 
@@ -131,16 +131,17 @@ void RemindOfBackup(AppContext& ctx, QWidget* parent, const QDateTime& now)
     const AutoBackupSettings a = AutoBackupSettings::load(ctx.settingsFilePath());
     if (a.remindAfterDays <= 0)
         return;
+    const std::optional<BackupRecord> last = LastShopBackup(ctx.database(), a);
     QString text;
-    if (!a.lastTime.isValid())
+    if (!last || !last->when.isValid())
         text = QStringLiteral("本店的数据还没有备份过。");
-    else if (a.lastTime > now.addDays(1)) // the clock was put back: how long ago is not known
+    else if (last->when > now.addDays(1)) // the clock was put back: how long ago is not known
         text = QStringLiteral("最近一次备份记录的时间 (%1) 晚于现在, 电脑的时钟可能被调过。")
-                   .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    else if (a.lastTime.daysTo(now) > a.remindAfterDays)
+                   .arg(last->when.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    else if (last->when.daysTo(now) > a.remindAfterDays)
         text = QStringLiteral("最近一次备份是 %1 天以前 (%2) 做的。")
-                   .arg(a.lastTime.daysTo(now))
-                   .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+                   .arg(last->when.daysTo(now))
+                   .arg(last->when.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     else
         return;
     if (Ask(*ctx.dialogs, parent, text + QStringLiteral("\n现在就做一次数据备份吗?")))

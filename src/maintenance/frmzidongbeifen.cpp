@@ -34,14 +34,17 @@ QCheckBox* namedCheckBox(QWidget* parent, const QString& name, const QString& ca
     return box;
 }
 
-QString lastText(const AutoBackupSettings& a)
+QString lastText(const std::optional<BackupRecord>& last)
 {
-    if (!a.lastTime.isValid())
+    if (!last)
         return QStringLiteral("最近一次备份: 还没有备份过");
-    return QStringLiteral("最近一次备份: %1, %2 MB\n%3")
-        .arg(a.lastTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-        .arg(double(a.lastSize) / 1e6, 0, 'f', 1)
-        .arg(a.lastPlace);
+    QString text = QStringLiteral("最近一次备份: %1, %2 MB\n%3")
+                       .arg(last->when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                       .arg(double(last->size) / 1e6, 0, 'f', 1)
+                       .arg(last->place);
+    if (last->computer != ThisComputer()) // another till's, on a server
+        text += QStringLiteral(" (在电脑 %1 上)").arg(last->computer);
+    return text;
 }
 
 } // namespace
@@ -141,13 +144,13 @@ void frmzidongbeifen::showChoices(const AutoBackupSettings& a)
     spnmeiyue->setValue(a.keep.monthly);
     spntixing->setValue(a.remindAfterDays);
     chkfuwuqi->setChecked(a.backsUpServer);
-    lblzuihou->setText(lastText(a));
     followSwitches();
+    showLast();
 }
 
 void frmzidongbeifen::showLast()
 {
-    lblzuihou->setText(lastText(AutoBackupSettings::load(ctx_.settingsFilePath())));
+    lblzuihou->setText(lastText(LastShopBackup(ctx_.database(), AutoBackupSettings::load(ctx_.settingsFilePath()))));
 }
 
 void frmzidongbeifen::followSwitches()

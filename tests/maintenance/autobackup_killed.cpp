@@ -1,6 +1,7 @@
 // Makes one automatic backup of the shop in FOLDER, named by TIME (yyyy-MM-dd HH:mm:ss), and
-// is killed (SIGKILL, nothing cleaned up) when the backup reaches STEP.
-// Usage: autobackup_killed FOLDER TIME STEP
+// is killed (SIGKILL, nothing cleaned up) when the backup reaches STEP; with "file", the
+// data file's moment goes through a copy beside it, as a file too large for memory's does.
+// Usage: autobackup_killed FOLDER TIME STEP [file]
 #include "AutoBackup.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: autobackup_killed FOLDER TIME STEP\n");
+    if (args.size() != 4 && !(args.size() == 5 && args[4] == u"file")) {
+        std::fprintf(stderr, "usage: autobackup_killed FOLDER TIME STEP [file]\n");
         return 2;
     }
     AutoBackupJob job;
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
     job.settings = Settings::loadRequiringPassword(QDir(job.shopFolder).filePath(Settings::fileName()));
     job.autoBackup = AutoBackupSettings::load(QDir(job.shopFolder).filePath(Settings::fileName()));
     job.now = QDateTime::fromString(args[2], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (args.size() == 5)
+        job.momentMemory = 0;
     const QByteArray step = args[3].toUtf8();
     job.reached = [&step](const char* reached) {
         if (step == reached)

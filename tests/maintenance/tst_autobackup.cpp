@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -112,6 +113,7 @@ private slots:
     void folderCases();
     void rotationRemovesOnlyOurOlderBackups();
     void takenNameMovesOn();
+    void bookingDuringABackup_data();
     void bookingDuringABackup();
     void backupKeepsTheCountersLocks();
     void killedBackupLeavesTheEarlierOnesWhole_data();
@@ -128,6 +130,8 @@ private slots:
     void windowCancelKeepsNothing();
     void windowChoosesAFolder();
     void windowBacksUpNow();
+    void windowShowsTheShopsLastBackup();
+    void anotherTillsBackupSparesTheReminder();
     void reminderAtSignIn_data();
     void reminderAtSignIn();
     void restoreOffersTheAutomaticBackups();
@@ -262,18 +266,29 @@ void tst_autobackup::takenNameMovesOn()
     QCOMPARE(DataFileProblem(outcome.place, key(shop), DataFileCheck::Quick), QString());
 }
 
+void tst_autobackup::bookingDuringABackup_data()
+{
+    QTest::addColumn<qint64>("momentMemory");
+    QTest::newRow("moment in memory") << qint64(-1);
+    QTest::newRow("moment through a file beside the data") << qint64(0);
+}
+
 // Once the moment is copied the counter books without waiting (a data file's busy wait is
 // turned off here, so a lock still held fails the sale), and the backup holds the moment
 // before it.
 void tst_autobackup::bookingDuringABackup()
 {
+    QFETCH(qint64, momentMemory);
     TestShop shop;
+    if (momentMemory == 0 && shop.ctx.settings.storage() == Storage::Server)
+        QSKIP("a server's backup copies no data file");
     shop.addGoods("NZ001", 5, 20);
     Database counter = OpenShop(shop.ctx.settings, shop.folder());
     if (counter.storage() != Storage::Server)
         counter.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
-    const char* step = counter.storage() == Storage::Server ? "copy on disk" : "copied beside the data file";
+    const char* step = counter.storage() == Storage::Server ? "copy on disk" : "moment copied";
     AutoBackupJob job = jobFor(shop);
+    job.momentMemory = momentMemory;
     std::optional<BookingOutcome> booked;
     QString failure;
     job.reached = [&](const char* reached) {
@@ -351,8 +366,11 @@ void tst_autobackup::backupKeepsTheCountersLocks()
 void tst_autobackup::killedBackupLeavesTheEarlierOnesWhole_data()
 {
     QTest::addColumn<QString>("step");
-    for (const char* step : {"copied beside the data file", "copy on disk", "copy checked", "renamed", "before the rotation"})
-        QTest::newRow(step) << step;
+    QTest::addColumn<bool>("throughFile"); // the data file's moment copied beside it, as a large one's
+    QTest::newRow("moment copied into memory") << "moment copied" << false;
+    QTest::newRow("moment copied beside the data file") << "moment copied" << true;
+    for (const char* step : {"copy on disk", "copy checked", "renamed", "before the rotation"})
+        QTest::newRow(step) << step << false;
 }
 
 // The program killed (SIGKILL: nothing of its own runs) at each step of an automatic
@@ -362,8 +380,9 @@ void tst_autobackup::killedBackupLeavesTheEarlierOnesWhole()
 {
 #ifdef Q_OS_UNIX
     QFETCH(QString, step);
+    QFETCH(bool, throughFile);
     TestShop shop;
-    if (shop.ctx.settings.storage() == Storage::Server && step == "copied beside the data file")
+    if (shop.ctx.settings.storage() == Storage::Server && step == "moment copied")
         QSKIP("a server's backup copies no data file");
     shop.addGoods("NZ001", 5, 20);
     const QStringList earlier = {RunAutoBackup(jobFor(shop, Now.addDays(-2))).place,
@@ -372,8 +391,10 @@ void tst_autobackup::killedBackupLeavesTheEarlierOnesWhole()
     shop.addGoods("NZ002", 5, 20);
 
     QProcess killed;
-    killed.start(QStringLiteral(AUTOBACKUP_KILLED),
-                 {shop.folder(), Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), step});
+    QStringList args{shop.folder(), Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), step};
+    if (throughFile)
+        args << QStringLiteral("file");
+    killed.start(QStringLiteral(AUTOBACKUP_KILLED), args);
     QVERIFY(killed.waitForFinished(60000));
     QVERIFY2(killed.exitStatus() == QProcess::CrashExit, killed.readAllStandardError().constData());
 
@@ -450,11 +471,14 @@ void tst_autobackup::scheduledBackupRunsInTheBackground()
     QCOMPARE(notes.size(), 1);
     QVERIFY2(notes[0].startsWith(QStringLiteral("自动备份已完成")), qPrintable(notes[0]));
     QVERIFY(shop.dialogs.shown.isEmpty());
-    const AutoBackupSettings a = choicesOf(shop);
-    QCOMPARE(a.lastAutoTime, Now);
-    QCOMPARE(a.lastTime, Now);
-    QCOMPARE(a.lastPlace, QDir::toNativeSeparators(backupAt(shop, Now)));
-    QCOMPARE(a.lastSize, QFileInfo(backupAt(shop, Now)).size());
+    QCOMPARE(choicesOf(shop).lastAutoTime, Now);
+    const std::optional<BackupRecord> last = LastBackup(shop.db());
+    QVERIFY(last);
+    QCOMPARE(last->when, Now);
+    QCOMPARE(last->place, QDir::toNativeSeparators(backupAt(shop, Now)));
+    QCOMPARE(last->size, QFileInfo(backupAt(shop, Now)).size());
+    QCOMPARE(last->computer, ThisComputer());
+    QVERIFY(last->automatic);
     // Done for today: the next look makes none.
     backups.startSchedule();
     QVERIFY(!backups.running());
@@ -481,7 +505,7 @@ void tst_autobackup::failedBackupIsOneNoteAndWaits()
     QCOMPARE(notes.size(), 1);
     QVERIFY2(notes[0].startsWith(QStringLiteral("自动备份没有完成")), qPrintable(notes[0]));
     QVERIFY(shop.dialogs.shown.isEmpty());
-    QVERIFY(!choicesOf(shop).lastTime.isValid());
+    QVERIFY(!LastBackup(shop.db()));
     now = Now.addSecs(59 * 60);
     backups.startSchedule();
     QVERIFY(!backups.running());
@@ -624,21 +648,73 @@ void tst_autobackup::windowBacksUpNow()
     QVERIFY(d.shop.dialogs.shown.isEmpty());
 }
 
+// The last backup is the shop's, whichever computer made it: one made elsewhere says where.
+void tst_autobackup::windowShowsTheShopsLastBackup()
+{
+    WindowDriver<frmzidongbeifen> d;
+    AutoBackups backups(d.shop.ctx, {});
+    RecordBackup(d.shop.db(), {Now.addDays(-2), 4000000, "/media/older.baf", ThisComputer(), false});
+    RecordBackup(d.shop.db(), {Now, 2500000, "/media/STICK/kestrova-20261226-183005.baf", "收银台2", true});
+    d.open(backups);
+    QCOMPARE(d.get<QLabel>("lblzuihou")->text(),
+             QStringLiteral("最近一次备份: 2026-12-26 18:30:05, 2.5 MB\n%1 (在电脑 收银台2 上)")
+                 .arg(QDir::toNativeSeparators("/media/STICK/kestrova-20261226-183005.baf")));
+}
+
+// On a server one till backs the shop up and the others make no backups: an administrator
+// signing in at another till is not reminded, and its window shows that backup.
+void tst_autobackup::anotherTillsBackupSparesTheReminder()
+{
+    WindowDriver<frmzidongbeifen> d;
+    if (!TestShop::onServer())
+        QSKIP("a single computer is the shop's only till");
+    QTemporaryDir otherFolder;
+    AppContext backingUp;
+    backingUp.folder = otherFolder.path();
+    d.shop.ctx.settings.save(backingUp.settingsFilePath());
+    AutoBackupSettings choices;
+    choices.backsUpServer = true;
+    choices.saveChoices(backingUp.settingsFilePath());
+    backingUp.openDataFolder();
+    AutoBackups backups(backingUp, {});
+    backups.clock = [] { return Now; };
+    QSignalSpy finished(&backups, &AutoBackups::finished);
+    QVERIFY(backups.backUpNow(AutoBackupSettings::load(backingUp.settingsFilePath())));
+    QVERIFY(finished.wait(60000));
+    const QString folder = choices.folderIn(backingUp.folder);
+    const QStringList made = AutoBackupsNewestFirst(filesIn(folder));
+    QCOMPARE(made.size(), 1);
+    const QString place = QDir(folder).filePath(made[0]);
+
+    d.shop.signIn("admin");
+    RemindOfBackup(d.shop.ctx, nullptr, Now.addDays(1));
+    QVERIFY2(d.shop.dialogs.shown.isEmpty(), qPrintable(d.shop.dialogs.texts().join('\n')));
+    AutoBackups none(d.shop.ctx, {});
+    d.open(none);
+    QVERIFY2(d.get<QLabel>("lblzuihou")->text().contains(QDir::toNativeSeparators(place)),
+             qPrintable(d.get<QLabel>("lblzuihou")->text()));
+}
+
 void tst_autobackup::reminderAtSignIn_data()
 {
     QTest::addColumn<bool>("admin");
     QTest::addColumn<int>("daysAgo"); // -1: never backed up; below that, dated ahead
     QTest::addColumn<int>("remindAfter");
+    QTest::addColumn<bool>("inSettings"); // kept only in this till's settings, as earlier versions did
     QTest::addColumn<QString>("said"); // empty: no reminder
-    QTest::newRow("never backed up") << true << -1 << 7 << "本店的数据还没有备份过。";
-    QTest::newRow("eight days ago") << true << 8 << 7 << "最近一次备份是 8 天以前 (2026-12-18 18:30) 做的。";
-    QTest::newRow("seven days ago") << true << 7 << 7 << "";
-    QTest::newRow("yesterday") << true << 1 << 7 << "";
-    QTest::newRow("a plain operator") << false << 30 << 7 << "";
-    QTest::newRow("reminder off") << true << 30 << 0 << "";
-    QTest::newRow("three days, reminded after two") << true << 3 << 2 << "最近一次备份是 3 天以前 (2026-12-23 18:30) 做的。";
-    QTest::newRow("dated three days ahead: clock put back") << true << -3 << 7
-                                                        << "最近一次备份记录的时间 (2026-12-29 18:30) 晚于现在, 电脑的时钟可能被调过。";
+    QTest::newRow("never backed up") << true << -1 << 7 << false << "本店的数据还没有备份过。";
+    QTest::newRow("eight days ago") << true << 8 << 7 << false << "最近一次备份是 8 天以前 (2026-12-18 18:30) 做的。";
+    QTest::newRow("seven days ago") << true << 7 << 7 << false << "";
+    QTest::newRow("yesterday") << true << 1 << 7 << false << "";
+    QTest::newRow("a plain operator") << false << 30 << 7 << false << "";
+    QTest::newRow("reminder off") << true << 30 << 0 << false << "";
+    QTest::newRow("three days, reminded after two") << true << 3 << 2 << false
+                                                    << "最近一次备份是 3 天以前 (2026-12-23 18:30) 做的。";
+    QTest::newRow("dated three days ahead: clock put back")
+        << true << -3 << 7 << false << "最近一次备份记录的时间 (2026-12-29 18:30) 晚于现在, 电脑的时钟可能被调过。";
+    QTest::newRow("an earlier version's, yesterday") << true << 1 << 7 << true << "";
+    QTest::newRow("an earlier version's, eight days ago")
+        << true << 8 << 7 << true << "最近一次备份是 8 天以前 (2026-12-18 18:30) 做的。";
 }
 
 // One question at sign-in; its Yes opens 数据备份 at once.
@@ -647,13 +723,18 @@ void tst_autobackup::reminderAtSignIn()
     QFETCH(bool, admin);
     QFETCH(int, daysAgo);
     QFETCH(int, remindAfter);
+    QFETCH(bool, inSettings);
     QFETCH(QString, said);
     TestShop shop;
     shop.addOperator("xiaoli", "pw", false);
     shop.signIn(admin ? "admin" : "xiaoli");
     keep(shop, [&](AutoBackupSettings& a) { a.remindAfterDays = remindAfter; });
-    if (daysAgo != -1)
-        RecordBackup(shop.ctx.settingsFilePath(), "b.baf", 1, Now.addDays(-daysAgo), false);
+    if (daysAgo != -1 && inSettings) {
+        QSettings ini(shop.ctx.settingsFilePath(), QSettings::IniFormat);
+        ini.setValue("autoBackup/lastTime", Now.addDays(-daysAgo).toString(Qt::ISODate));
+    } else if (daysAgo != -1) {
+        RecordBackup(shop.db(), {Now.addDays(-daysAgo), 1, "b.baf", ThisComputer(), false});
+    }
     QString opened;
     WhenModalOpens<QDialog>([&](QDialog& window) {
         opened = window.objectName();
@@ -699,10 +780,12 @@ void tst_autobackup::restoreOffersTheAutomaticBackups()
     const QString manual = QDir(d.shop.folder()).filePath("manual.baf");
     d.shop.dialogs.fileNames << manual;
     d.click("cmdbeifen");
-    const AutoBackupSettings a = choicesOf(d.shop);
-    QCOMPARE(a.lastPlace, QDir::toNativeSeparators(manual));
-    QCOMPARE(a.lastSize, QFileInfo(manual).size());
-    QVERIFY(!a.lastAutoTime.isValid());
+    const std::optional<BackupRecord> last = LastBackup(d.shop.db());
+    QVERIFY(last);
+    QCOMPARE(last->place, QDir::toNativeSeparators(manual));
+    QCOMPARE(last->size, QFileInfo(manual).size());
+    QVERIFY(!last->automatic);
+    QVERIFY(!choicesOf(d.shop).lastAutoTime.isValid());
 }
 
 QTEST_MAIN(tst_autobackup)

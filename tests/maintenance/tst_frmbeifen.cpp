@@ -192,11 +192,12 @@ void tst_frmbeifen::backupIsAByteCopy()
     QFETCH(QString, name);
     Maintenance m;
     m.d.shop.addGoods("NZ001", 5, 20);
+    const QByteArray data = bytes(m.dataFile()); // before the backup is recorded in it
     m.backUp(m.backupPath(name));
     QVERIFY(!m.open());
     QVERIFY2(m.d.shop.dialogs.shown.isEmpty(), qPrintable(m.d.shop.dialogs.texts().join('\n')));
     QCOMPARE(QDir(m.elsewhere.path()).entryList(QDir::Files), QStringList{name});
-    QCOMPARE(bytes(m.backupPath(name)), bytes(m.dataFile()));
+    QCOMPARE(bytes(m.backupPath(name)), data);
 }
 
 void tst_frmbeifen::existingFileAsksFirst_data()
@@ -215,6 +216,7 @@ void tst_frmbeifen::existingFileAsksFirst()
     const QString target = m.backupPath("old.baf");
     write(target, "earlier backup");
     m.d.shop.dialogs.answers << answer;
+    const QByteArray data = bytes(m.dataFile());
     m.backUp(target);
 
     QCOMPARE(m.d.shop.dialogs.shown.size(), 1);
@@ -223,7 +225,7 @@ void tst_frmbeifen::existingFileAsksFirst()
     QCOMPARE(asked.text, QStringLiteral("已经存在文件%1，是否替换？").arg(QDir::toNativeSeparators(target)));
     QCOMPARE(asked.icon, MessageIcon::Question);
     QCOMPARE(asked.buttons, MessageButtons::YesNo);
-    QCOMPARE(bytes(target), replaced ? bytes(m.dataFile()) : QByteArray("earlier backup"));
+    QCOMPARE(bytes(target), replaced ? data : QByteArray("earlier backup"));
     QCOMPARE(m.open(), !replaced);
     QVERIFY(leftovers(m.elsewhere.path()).isEmpty());
 }

@@ -6,10 +6,20 @@
 
 #include <QString>
 
+// Takes a shop of today's schema back to version 7, as the program left its shops before
+// the table of their backups came.
+inline void TakeBackBeforeBackupRecords(Database& db)
+{
+    db.exec(QStringLiteral("DROP TABLE beifenjilu"));
+    db.connection().setSchemaVersion(7);
+}
+
 // Takes a shop of today's schema back to version 6, as the program left its shops before
-// the return tables came: those tables and the sales table's trigger for them gone.
+// the return tables came: those tables and the sales table's trigger for them gone (and
+// what came after them).
 inline void TakeBackBeforeReturns(Database& db)
 {
+    TakeBackBeforeBackupRecords(db);
     if (db.storage() == Storage::Server) {
         db.exec(QStringLiteral("drop table tuihuohang, tuihuo cascade"));
     } else {

@@ -759,23 +759,62 @@ void DataFile::exportInEngineFormat(const QString& target, const QString& key)
     exec(QStringLiteral("DETACH DATABASE converted"), {});
 }
 
-void DataFile::readFileBytes(const std::function<void(const char*, qint64)>& sink) const
+namespace {
+
+sqlite3_file* engineFile(sqlite3* db)
 {
     sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         throw DbError(QStringLiteral("the data file's handle cannot be had"));
+    return file;
+}
+
+qint64 engineFileSize(sqlite3* db, sqlite3_file* file)
+{
     sqlite3_int64 size = 0;
     if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
-        fail(db_, rc);
-    constexpr int pieceBytes = 1 << 20;
-    std::vector<char> piece(pieceBytes);
-    for (sqlite3_int64 at = 0; at < size;) {
-        const int n = int(std::min<sqlite3_int64>(pieceBytes, size - at));
-        if (const int rc = file->pMethods->xRead(file, piece.data(), n, at); rc != SQLITE_OK)
+        fail(db, rc);
+    return size;
+}
+
+// Reads n bytes at at in pieces the engine's read takes (an int's worth at most).
+void readEngineFile(sqlite3_file* file, char* into, qint64 n, qint64 at)
+{
+    constexpr qint64 pieceBytes = qint64(8) << 20;
+    for (qint64 done = 0; done < n;) {
+        const int piece = int(std::min(pieceBytes, n - done));
+        if (const int rc = file->pMethods->xRead(file, into + done, piece, at + done); rc != SQLITE_OK)
             throw DbError(QStringLiteral("the data file cannot be read (code %1)").arg(rc));
+        done += piece;
+    }
+}
+
+} // namespace
+
+qint64 DataFile::fileBytes() const
+{
+    return engineFileSize(db_, engineFile(db_));
+}
+
+void DataFile::readFileBytes(const std::function<void(const char*, qint64)>& sink) const
+{
+    sqlite3_file* file = engineFile(db_);
+    const qint64 size = engineFileSize(db_, file);
+    constexpr qint64 pieceBytes = qint64(1) << 20;
+    std::vector<char> piece(pieceBytes);
+    for (qint64 at = 0; at < size;) {
+        const qint64 n = std::min(pieceBytes, size - at);
+        readEngineFile(file, piece.data(), n, at);
         sink(piece.data(), n);
         at += n;
     }
+}
+
+void DataFile::readFileInto(std::vector<char>& into) const
+{
+    sqlite3_file* file = engineFile(db_);
+    into.resize(size_t(engineFileSize(db_, file)));
+    readEngineFile(file, into.data(), qint64(into.size()), 0);
 }
 
 void DataFile::addTextFunction(const char* name, QString (*fn)(const QVariant&))

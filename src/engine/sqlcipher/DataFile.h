@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 enum class CipherForm;
@@ -78,6 +79,12 @@ public:
     // file would drop, when closed, every lock this process holds on it (POSIX), those of the
     // program's other connections too.
     void readFileBytes(const std::function<void(const char* data, qint64 size)>& sink) const;
+    // The same bytes read straight into into, which takes the file's size: memory made
+    // ready beforehand (touched, so the system gives it no page at a time) keeps the read
+    // to the copy out of the system's cache.
+    void readFileInto(std::vector<char>& into) const;
+    // The file's size as the engine's handle sees it.
+    qint64 fileBytes() const;
 
     // Registers a one-argument SQL function that maps a value to text.
     void addTextFunction(const char* name, QString (*fn)(const QVariant&));
