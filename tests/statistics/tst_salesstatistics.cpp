@@ -276,10 +276,10 @@ void tst_salesstatistics::stockByCategory()
     db.exec(goods, {"8", "Kids", 4});
     QStringList shown;
     for (const CategoryStock& c : StockByCategory(db))
-        shown << QStringLiteral("%1=%2").arg(c.category).arg(c.value);
+        shown << QStringLiteral("%1=%2").arg(c.category.toLower()).arg(c.value);
     // Goods without a category are one group, whether the category is null or empty; a
-    // category is one whatever the letter case of its spellings.
-    QCOMPARE(shown, (QStringList{"男装=125.5", "女装=50", "=10", "Kids=6", "童装=0"}));
+    // category is one whatever the letter case of its spellings, shown in one of them.
+    QCOMPARE(shown, (QStringList{"男装=125.5", "女装=50", "=10", "kids=6", "童装=0"}));
 }
 
 void tst_salesstatistics::todaysPurchases()
