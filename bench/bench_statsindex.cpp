@@ -1,13 +1,15 @@
 // bench_statsindex: the sales statistics over three years and over a month on the shared
 // benchmark shop (bench/BenchSupport: 50,000 goods, a thousand sales a day from 2024-01-01),
-// rounds alternated, on a data file with the statistics' covering indexes beside a copy
-// without them, and on a server with this version's indexes beside a copy with the previous
-// version's (the plain index on the sales' goods numbers); the goods sold over three years
-// by this version's statement beside the previous version's on its copy; what the indexes
-// cost a sale booking on either engine, and their sizes.
+// rounds alternated. A data file with the statistics' covering indexes beside a copy without
+// them, and what the indexes cost a sale booking and the file. A server's whole figures beside
+// the engine alone (libpq running the same statements, rows left in its results); its goods
+// sold over three years by this version's statement beside the previous version's (grouped
+// by the numbers' text, folded by a second grouping, under the server's default work_mem).
 //
 //   scripts/test-server.sh start /tmp/kestrova-bench durable
-//   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_statsindex [sales] [rounds]
+//   KESTROVA_TEST_SERVER=/tmp/kestrova-bench build/bin/bench_statsindex [sales] [rounds] [server]
+//   (server: the server's figures alone)
+#include "BareLibPq.h"
 #include "BenchServer.h"
 #include "BenchSupport.h"
 #include "Database.h"
@@ -18,6 +20,7 @@
 #include "Schema.h"
 #include "ShopCopy.h"
 #include "Transaction.h"
+#include "postgres/Dialect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,6 +92,80 @@ void serverCopy(const QString& name, const Database& file)
     db.exec(QStringLiteral("vacuum analyze"));
 }
 
+// The data file's goods sold as the versions before the covering indexes read them.
+const QString plainGoodsSold = QStringLiteral("select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
+                                              "where xshijian between ? and ? group by xNo order by xNo");
+// The previous version's goods sold on a server.
+const QString previousServerGoodsSold = QStringLiteral(
+    "select min(n), max(name), total(profit), total(pieces) from ("
+    "select xNo::text as n, max(xName) as name, total(xLirun) as profit, total(xNum) as pieces from xiaoshoujilu "
+    "where xshijian between ? and ? group by xNo::text) as sold group by lower(n) order by lower(n)");
+
+// The statements GatherStatistics runs, as the server is sent them, run by libpq alone: the
+// floor of the program's figures.
+double engineAlone(PGconn* conn, const Database& db, DateRange range, QDate today)
+{
+    const auto iso = [](QDate d) { return d.toString(Qt::ISODate).toUtf8(); };
+    const DateRange before = PreviousRange(range);
+    const std::vector<std::pair<QString, std::vector<QByteArray>>> statements = {
+        {StatisticsSql::salesByDay, {iso(range.from), iso(range.to)}},
+        {StatisticsSql::salesBetween, {iso(before.from), iso(before.to)}},
+        {StatisticsSql::goodsSold(db, range), {iso(range.from), iso(range.to)}},
+        {StatisticsSql::stockByCategory(db), {}},
+        {StatisticsSql::salesBetween, {iso(today), iso(today)}},
+        {StatisticsSql::purchasesBetween, {iso(today), iso(today)}}};
+    return SecondsOf([&] {
+        for (const auto& [sql, params] : statements) {
+            const QByteArray text = ServerStatementText(sql).toUtf8();
+            std::vector<const char*> values;
+            for (const QByteArray& p : params)
+                values.push_back(p.constData());
+            PGresult* r = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                       nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+            const QString why = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            if (!ok)
+                throw DbError(why);
+        }
+    });
+}
+
+void serverRounds(const Database& db, PGconn* bare, int rounds)
+{
+    const QDate today(2026, 9, 27);
+    const DateRange month{QDate(2026, 9, 1), QDate(2026, 9, 30)};
+    Samples years, yearsByDay, monthByDay, floorYears, floorMonth;
+    const auto ours = [&](Samples& s, DateRange range, Grouping g) {
+        s.add(SecondsOf([&] { GatherStatistics(db, range, g, today); }));
+    };
+    GatherStatistics(db, threeYears, Grouping::Month, today); // once unmeasured each, so that both read from the cache
+    engineAlone(bare, db, threeYears, today);
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2) {
+            floorYears.add(engineAlone(bare, db, threeYears, today));
+            ours(years, threeYears, Grouping::Month);
+            ours(yearsByDay, threeYears, Grouping::Day);
+            floorMonth.add(engineAlone(bare, db, month, today));
+            ours(monthByDay, month, Grouping::Day);
+        } else {
+            ours(years, threeYears, Grouping::Month);
+            ours(yearsByDay, threeYears, Grouping::Day);
+            floorYears.add(engineAlone(bare, db, threeYears, today));
+            ours(monthByDay, month, Grouping::Day);
+            floorMonth.add(engineAlone(bare, db, month, today));
+        }
+    }
+    std::printf("server\n");
+    const auto row = [](const char* what, const Samples& a, const Samples& b) {
+        std::printf("  %-34s ours %8.3f s (%.3f – %.3f)   engine alone %8.3f s (%.3f – %.3f)   ratio %.2f\n", what,
+                    a.median(), a.low(), a.high(), b.median(), b.low(), b.high(), a.median() / b.median());
+    };
+    row("three years by month", years, floorYears);
+    row("three years by day", yearsByDay, floorYears);
+    row("a month by day", monthByDay, floorMonth);
+}
+
 struct Side {
     const char* name;
     Database* db;
@@ -153,11 +230,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int sales = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool serverOnly = argc > 3 && QByteArray(argv[3]) == "server";
     const int bookings = 200;
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("with.dll")), b = dir.filePath(QStringLiteral("without.dll"));
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QString serverWith = QStringLiteral("kestrova_stats_with_") + pid, serverWithout = QStringLiteral("kestrova_stats_without_") + pid;
+    const QString server = QStringLiteral("kestrova_stats_") + pid;
     try {
         {
             Database made = Database::create(a, key);
@@ -165,47 +243,42 @@ int main(int argc, char* argv[])
             FillBenchGoods(made, 50000, 1000000);
             FillBenchSales(made, sales);
         }
-        if (!QFile::copy(a, b))
-            throw DbError(QStringLiteral("no copy"));
-        {
-            Database copy = OpenDataFile(b, key);
-            dropStatisticsIndexes(copy);
-            copy.exec(QStringLiteral("VACUUM"));
-        }
         std::printf("%d sales, %d rounds alternated, median (lowest – highest)\n", sales, rounds);
-        std::printf("data file: %.1f MB with the indexes, %.1f MB without\n", QFileInfo(a).size() / 1e6, QFileInfo(b).size() / 1e6);
-        {
+        if (!serverOnly) {
+            if (!QFile::copy(a, b))
+                throw DbError(QStringLiteral("no copy"));
+            {
+                Database copy = OpenDataFile(b, key);
+                dropStatisticsIndexes(copy);
+                copy.exec(QStringLiteral("VACUUM"));
+            }
+            std::printf("data file: %.1f MB with the indexes, %.1f MB without\n", QFileInfo(a).size() / 1e6,
+                        QFileInfo(b).size() / 1e6);
             Database with = OpenDataFile(a, key), without = OpenDataFile(b, key);
             run("data file", Side{"with", &with, Samples(), Samples(), Samples(), Samples()},
                 Side{"without", &without, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
-            statementPair(with, StatisticsSql::goodsSoldOverLongRange, without, StatisticsSql::goodsSoldBetween, rounds);
+            statementPair(with, StatisticsSql::goodsSold(with, threeYears), without, plainGoodsSold, rounds);
         }
         if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_SERVER")) {
-            {
-                const Database file = OpenDataFile(a, key);
-                serverCopy(serverWith, file);
-                serverCopy(serverWithout, file);
-            }
-            Database ours = OpenServer(BenchServerAddress(serverWith), BenchServerPassword());
-            Database before = OpenServer(BenchServerAddress(serverWithout), BenchServerPassword());
-            before.exec(QStringLiteral("create index xiaoshoujilu_xNo on xiaoshoujilu (xNo)"));
-            before.exec(QStringLiteral("vacuum analyze xiaoshoujilu"));
-            const QString sizes = QStringLiteral("select pg_indexes_size('xiaoshoujilu') / 1e6");
-            std::printf("server: the sales' indexes %.1f MB, with the previous version's %.1f MB\n",
-                        ours.query(sizes).value(0, 0).toDouble(), before.query(sizes).value(0, 0).toDouble());
-            run("server", Side{"ours", &ours, Samples(), Samples(), Samples(), Samples()},
-                Side{"before", &before, Samples(), Samples(), Samples(), Samples()}, rounds, bookings);
-            statementPair(ours, StatisticsSql::serverGoodsSold, before, StatisticsSql::goodsSoldBetween, rounds);
+            serverCopy(server, OpenDataFile(a, key));
+            Database ours = OpenServer(BenchServerAddress(server), BenchServerPassword());
+            Database before = OpenServer(BenchServerAddress(server), BenchServerPassword());
+            before.exec(QStringLiteral("set work_mem = '4MB'"));
+            PGconn* bare = BareConnect(server);
+            BareRun(bare, "set work_mem = '64MB'"); // as the program's connections have it
+            std::printf("server: the sales' indexes %.1f MB\n",
+                        ours.query(QStringLiteral("select pg_indexes_size('xiaoshoujilu') / 1e6")).value(0, 0).toDouble());
+            serverRounds(ours, bare, rounds);
+            PQfinish(bare);
+            statementPair(ours, StatisticsSql::goodsSold(ours, threeYears), before, previousServerGoodsSold, rounds);
         }
     } catch (const DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
     }
     if (!qEnvironmentVariableIsEmpty("KESTROVA_TEST_SERVER")) {
-        for (const QString& name : {serverWith, serverWithout}) {
-            try {
-                onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(name));
-            } catch (const DbError&) {
-            }
+        try {
+            onPostgres(QStringLiteral("drop database if exists %1 with (force)").arg(server));
+        } catch (const DbError&) {
         }
     }
     return 0;

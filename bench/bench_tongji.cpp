@@ -80,21 +80,21 @@ double seconds(const std::function<void()>& work)
 }
 
 // The statements the window runs for range, with their parameters as the engine is given them.
-std::vector<std::pair<QString, std::vector<QByteArray>>> statements(DateRange range, QDate today)
+std::vector<std::pair<QString, std::vector<QByteArray>>> statements(const Database& db, DateRange range, QDate today)
 {
     const auto iso = [](QDate d) { return d.toString(Qt::ISODate).toUtf8(); };
     const DateRange before = PreviousRange(range);
     return {{StatisticsSql::salesByDay, {iso(range.from), iso(range.to)}},
             {StatisticsSql::salesBetween, {iso(before.from), iso(before.to)}},
-            {StatisticsSql::goodsSoldBetween, {iso(range.from), iso(range.to)}},
-            {StatisticsSql::stockByCategory, {}},
+            {StatisticsSql::goodsSold(db, range), {iso(range.from), iso(range.to)}},
+            {StatisticsSql::stockByCategory(db), {}},
             {StatisticsSql::salesBetween, {iso(today), iso(today)}},
             {StatisticsSql::purchasesBetween, {iso(today), iso(today)}}};
 }
 
 void engineAlone(const Database& db, DateRange range, QDate today)
 {
-    for (const auto& [sql, params] : statements(range, today))
+    for (const auto& [sql, params] : statements(db, range, today))
         StepEverything(db.dataFile().handle(), sql.toUtf8(), params);
 }
 
@@ -127,7 +127,7 @@ void printRow(const char* what, const std::vector<double>& ours, const std::vect
 void printPlans(const Database& db, DateRange range, QDate today)
 {
     std::printf("plans (three years):\n");
-    for (const auto& [sql, params] : statements(range, today)) {
+    for (const auto& [sql, params] : statements(db, range, today)) {
         Params bound;
         for (const QByteArray& p : params)
             bound << QString::fromUtf8(p);

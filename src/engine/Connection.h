@@ -54,6 +54,8 @@ public:
     virtual void beginSnapshot() = 0;
     // The most values one statement may bind.
     virtual int mostParameters() const = 0;
+    // See Database::caseBlindGroupKey.
+    virtual QString caseBlindGroupKey(const QString& column) const = 0;
     // New rows' keys follow on from the highest key in table.
     virtual void resetIdentity(const QString& table, const QString& key) = 0;
     // Removes every row of the tables, in the caller's transaction.

@@ -80,6 +80,11 @@ bool Database::inTransaction() const
     return connection_->inTransaction();
 }
 
+QString Database::caseBlindGroupKey(const QString& column) const
+{
+    return connection_->caseBlindGroupKey(column);
+}
+
 Storage Database::storage() const
 {
     return connection_->storage();

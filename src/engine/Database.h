@@ -61,6 +61,13 @@ public:
     // True between a transaction's begin and its commit or rollback.
     bool inTransaction() const;
 
+    // What a statement groups rows by when they are to be grouped by a text column that
+    // compares without letter case (goods numbers, categories): the column itself where the
+    // engine groups by its comparison as fast as by anything, else the column's exact text.
+    // lower() of the key is one value for all the groups that the column's comparison would
+    // make one, so the caller folds the groups by it.
+    QString caseBlindGroupKey(const QString& column) const;
+
     Storage storage() const;
     // The file's path, or the server in the form messages name it.
     QString name() const;

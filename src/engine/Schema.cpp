@@ -546,9 +546,9 @@ struct SchemaText {
 // A data file's sales statistics over years read indexes that hold what they add up: the
 // goods sold in goods-number order, the figures of each day in day order, so neither looks a
 // sale up nor sorts a million of them. A server reads its table faster than such an index
-// (StatisticsSql::serverGoodsSold) and is spared their cost at every sale; it drops instead
-// the plain index on the sales' goods numbers, which the counter's (xNo, XID) serves as well:
-// each index on a citext column costs every sale and every restore.
+// (grouping the numbers' text: caseBlindGroupKey) and is spared their cost at every sale;
+// it drops instead the plain index on the sales' goods numbers, which the counter's
+// (xNo, XID) serves as well: each index on a citext column costs every sale and every restore.
 const char* const statisticsIndexes[] = {
     "CREATE INDEX IF NOT EXISTS xiaoshoujilu_goods_sold ON xiaoshoujilu (xNo, xshijian, xNum, xLirun, xName)",
     "CREATE INDEX IF NOT EXISTS xiaoshoujilu_day_figures ON xiaoshoujilu (xshijian, xNum, xXiaojia, xLirun)",

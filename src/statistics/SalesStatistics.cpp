@@ -1,51 +1,47 @@
 #include "SalesStatistics.h"
 
+#include <QHash>
 #include <algorithm>
 #include <map>
 
 // Ranges compare on the stored ISO days as the range search does, so every statement on
 // sales or purchases can read through a date index (in a data file the by-day figures through
 // one that holds them, xiaoshoujilu_day_figures), but a data file's goods sold over a long
-// range. total() gives 0 for no rows and skips nulls.
+// range. total() gives 0 for no rows, sum() null; both skip nulls. The figures of a range add
+// up with sum(), which a server may share out among parallel workers (three years of sales
+// in a third of the time).
 const QString StatisticsSql::salesByDay = QStringLiteral(
-    "select xshijian, count(*), total(xNum), total(xXiaojia * xNum), total(xLirun) from xiaoshoujilu "
+    "select xshijian, count(*), sum(xNum), sum(xXiaojia * xNum), sum(xLirun) from xiaoshoujilu "
     "where xshijian between ? and ? group by xshijian order by xshijian");
 const QString StatisticsSql::salesBetween = QStringLiteral(
-    "select count(*), total(xNum), total(xXiaojia * xNum), total(xLirun) from xiaoshoujilu "
+    "select count(*), sum(xNum), sum(xXiaojia * xNum), sum(xLirun) from xiaoshoujilu "
     "where xshijian between ? and ?");
 const QString StatisticsSql::purchasesBetween = QStringLiteral(
     "select count(*), total(jNum), total(jRukujia * jNum) from jinhuojilu where jshijian between ? and ?");
-// One pass gives both lists of best goods.
-const QString StatisticsSql::goodsSoldBetween = QStringLiteral(
-    "select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
-    "where xshijian between ? and ? group by xNo order by xNo");
-// Over a long range a data file reads every sale in goods-number order from the covering
-// index (xiaoshoujilu_goods_sold) faster than it finds the range's sales by their days and
-// sorts them: the day is compared as an expression, which it never reads through an index.
-const QString StatisticsSql::goodsSoldOverLongRange = QStringLiteral(
-    "select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
-    "where coalesce(xshijian, xshijian) between ? and ? group by xNo order by xNo");
-// A server compares goods numbers (citext) by lowering both sides, about a microsecond a
-// comparison: grouping a million sales by them took longer than reading the table. It groups
-// them by the number's text instead, then folds the few spellings of one goods together.
-const QString StatisticsSql::serverGoodsSold = QStringLiteral(
-    "select min(n), max(name), total(profit), total(pieces) from ("
-    "select xNo::text as n, max(xName) as name, total(xLirun) as profit, total(xNum) as pieces from xiaoshoujilu "
-    "where xshijian between ? and ? group by xNo::text) as sold group by lower(n) order by lower(n)");
-const QString StatisticsSql::stockByCategory =
-    QStringLiteral("select hLeibie, total(jiecun) from Huopin group by hLeibie");
+
+QString StatisticsSql::stockByCategory(const Database& db)
+{
+    return QStringLiteral("select lower(c), c, v from (select %1 as c, total(jiecun) as v from Huopin group by %1) as stock")
+        .arg(db.caseBlindGroupKey(QStringLiteral("hLeibie")));
+}
+
+// One pass gives both lists of best goods. Parallel workers gained nothing here (each holds
+// every goods), so it adds up with total(), which a server keeps in one process. Over a long
+// range a data file reads every sale in goods-number order from the covering index
+// (xiaoshoujilu_goods_sold) faster than it finds the range's sales by their days and sorts
+// them: the day is compared as an expression, which it never reads through an index. A
+// server reads the whole table either way.
+QString StatisticsSql::goodsSold(const Database& db, DateRange range)
+{
+    const bool longRange = range.from.daysTo(range.to) + 1 >= longRangeDays;
+    return QStringLiteral("select lower(n), n, name, profit, pieces from ("
+                          "select %1 as n, max(xName) as name, total(xLirun) as profit, total(xNum) as pieces "
+                          "from xiaoshoujilu where %2 between ? and ? group by %1) as sold")
+        .arg(db.caseBlindGroupKey(QStringLiteral("xNo")),
+             longRange ? QStringLiteral("coalesce(xshijian, xshijian)") : QStringLiteral("xshijian"));
+}
 
 namespace {
-
-// The engines need different statements here: what makes one fast (a data file's covering
-// index, a server's grouping by text) would make the other slow.
-const QString& goodsSoldStatement(const Database& db, DateRange range)
-{
-    if (db.storage() == Storage::Server)
-        return StatisticsSql::serverGoodsSold;
-    const bool longRange = range.from.daysTo(range.to) + 1 >= StatisticsSql::longRangeDays;
-    return longRange ? StatisticsSql::goodsSoldOverLongRange : StatisticsSql::goodsSoldBetween;
-}
 
 Params rangeParams(DateRange range)
 {
@@ -74,6 +70,21 @@ QDate periodOf(QDate day, Grouping grouping)
 QDate nextPeriod(QDate period, Grouping grouping)
 {
     return grouping == Grouping::Month ? period.addMonths(1) : period.addDays(1);
+}
+
+QString textOf(const RowValue& value)
+{
+    return QString::fromUtf8(value.bytes);
+}
+
+// The rows of one goods in several spellings (B02, b02) as one: its lowest spelling, and
+// the highest name as within one spelling.
+void fold(GoodsFigures& into, GoodsFigures&& more)
+{
+    into.no = std::min(into.no, more.no);
+    into.name = std::max(into.name, more.name);
+    into.profit += more.profit;
+    into.pieces += more.pieces;
 }
 
 std::vector<GoodsFigures> top(std::vector<GoodsFigures> goods, size_t count, double GoodsFigures::*by)
@@ -135,10 +146,18 @@ PurchaseFigures PurchasesBetween(const Database& db, DateRange range)
 std::vector<GoodsFigures> GoodsSoldBetween(const Database& db, DateRange range)
 {
     std::vector<GoodsFigures> goods;
-    db.forEachRow(goodsSoldStatement(db, range), rangeParams(range), [](const QStringList&) {},
-                  [&goods](RowValues row) {
-                      goods.push_back({row[0].toVariant().toString(), row[1].toVariant().toString(),
-                                       row[2].toVariant().toDouble(), row[3].toVariant().toDouble()});
+    QHash<QString, size_t> byNumber; // lower() of the goods number
+    db.forEachRow(StatisticsSql::goodsSold(db, range), rangeParams(range), [](const QStringList&) {},
+                  [&](RowValues row) {
+                      GoodsFigures g{textOf(row[1]), textOf(row[2]), row[3].real, row[4].real};
+                      const QString number = textOf(row[0]);
+                      const auto known = byNumber.constFind(number);
+                      if (known == byNumber.cend()) {
+                          byNumber.insert(number, goods.size());
+                          goods.push_back(std::move(g));
+                      } else {
+                          fold(goods[*known], std::move(g));
+                      }
                       return true;
                   });
     return goods;
@@ -147,13 +166,17 @@ std::vector<GoodsFigures> GoodsSoldBetween(const Database& db, DateRange range)
 std::vector<CategoryStock> StockByCategory(const Database& db)
 {
     // A null category and an empty one are the same to the operator.
-    std::map<QString, double> byName;
-    const ResultSet rows = db.query(StatisticsSql::stockByCategory);
-    for (int r = 0; r < rows.recordCount(); ++r)
-        byName[rows.value(r, 0).toString()] += rows.value(r, 1).toDouble();
+    std::map<QString, CategoryStock> byName; // lower() of the name
+    const ResultSet rows = db.query(StatisticsSql::stockByCategory(db));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QString name = rows.value(r, 1).toString();
+        CategoryStock& category = byName.try_emplace(rows.value(r, 0).toString(), CategoryStock{name, 0}).first->second;
+        category.category = std::min(category.category, name);
+        category.value += rows.value(r, 2).toDouble();
+    }
     std::vector<CategoryStock> stock;
-    for (const auto& [category, value] : byName)
-        stock.push_back({category, value});
+    for (auto& [lower, category] : byName)
+        stock.push_back(std::move(category));
     std::stable_sort(stock.begin(), stock.end(),
                      [](const CategoryStock& a, const CategoryStock& b) { return a.value > b.value; });
     return stock;

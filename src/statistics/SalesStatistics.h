@@ -58,7 +58,7 @@ struct PurchaseFigures {
 std::vector<PeriodFigures> SalesByPeriod(const Database& db, DateRange range, Grouping grouping);
 SalesFigures SalesBetween(const Database& db, DateRange range);
 PurchaseFigures PurchasesBetween(const Database& db, DateRange range);
-// The goods sold in the range with their profit and quantity, by goods number.
+// The goods sold in the range with their profit and quantity, in no order.
 std::vector<GoodsFigures> GoodsSoldBetween(const Database& db, DateRange range);
 // The stock value of every category now, highest first.
 std::vector<CategoryStock> StockByCategory(const Database& db);
@@ -95,11 +95,12 @@ namespace StatisticsSql {
 extern const QString salesByDay;
 extern const QString salesBetween;
 extern const QString purchasesBetween;
-extern const QString goodsSoldBetween;
-extern const QString goodsSoldOverLongRange;
+// The goods sold in the range: lower() of the goods number, the number, name, profit and
+// quantity, a row for each number or for each spelling of one (Database::caseBlindGroupKey).
+QString goodsSold(const Database& db, DateRange range);
 // From this many days on a data file reads the goods sold in the long range's way.
 constexpr qint64 longRangeDays = 92;
-// A server's goods sold over any range.
-extern const QString serverGoodsSold;
-extern const QString stockByCategory;
+// lower() of each category, the category and its stock value; as goodsSold, a row for each
+// category or for each spelling of one.
+QString stockByCategory(const Database& db);
 } // namespace StatisticsSql

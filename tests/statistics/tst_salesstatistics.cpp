@@ -206,8 +206,9 @@ void tst_salesstatistics::goodsSoldAsTheRangesSalesGive_data()
 }
 
 // Each engine reads the goods sold its own way (a data file over a long range in goods-number
-// order with the day as an expression, a server grouping the numbers' text): the same goods
-// and figures, in the same order, as the plain statement over the range's sales gives.
+// order with the day as an expression, a server grouping the numbers' text and folding the
+// spellings of one goods): the same goods and figures as grouping the range's sales by the
+// goods number plainly gives.
 void tst_salesstatistics::goodsSoldAsTheRangesSalesGive()
 {
     QFETCH(QDate, from);
@@ -216,7 +217,9 @@ void tst_salesstatistics::goodsSoldAsTheRangesSalesGive()
         return QStringLiteral("%1|%2|%3|%4").arg(no.toUpper(), name).arg(profit).arg(pieces);
     };
     QStringList expected;
-    shop_->db().forEachRow(StatisticsSql::goodsSoldBetween, {from, to}, [](const QStringList&) {}, [&](RowValues r) {
+    const QString plain = QStringLiteral("select xNo, max(xName), total(xLirun), total(xNum) from xiaoshoujilu "
+                                         "where xshijian between ? and ? group by xNo");
+    shop_->db().forEachRow(plain, {from, to}, [](const QStringList&) {}, [&](RowValues r) {
         expected << line(r[0].toVariant().toString(), r[1].toVariant().toString(), r[2].toVariant().toDouble(),
                          r[3].toVariant().toDouble());
         return true;
@@ -225,6 +228,8 @@ void tst_salesstatistics::goodsSoldAsTheRangesSalesGive()
     QStringList gathered;
     for (const GoodsFigures& g : GoodsSoldBetween(shop_->db(), {from, to}))
         gathered << line(g.no, g.name, g.profit, g.pieces);
+    expected.sort();
+    gathered.sort();
     QCOMPARE(gathered, expected);
 }
 
@@ -267,11 +272,14 @@ void tst_salesstatistics::stockByCategory()
     db.exec(goods, {"4", "", 3});
     db.exec(goods, {"5", "男装", 25});
     db.exec(goods, {"6", "童装", QVariant()});
+    db.exec(goods, {"7", "kids", 2});
+    db.exec(goods, {"8", "Kids", 4});
     QStringList shown;
     for (const CategoryStock& c : StockByCategory(db))
-        shown << QStringLiteral("%1=%2").arg(c.category).arg(c.value);
-    // Goods without a category are one group, whether the category is null or empty.
-    QCOMPARE(shown, (QStringList{"男装=125.5", "女装=50", "=10", "童装=0"}));
+        shown << QStringLiteral("%1=%2").arg(c.category.toLower()).arg(c.value);
+    // Goods without a category are one group, whether the category is null or empty; a
+    // category is one whatever the letter case of its spellings, shown in one of them.
+    QCOMPARE(shown, (QStringList{"男装=125.5", "女装=50", "=10", "kids=6", "童装=0"}));
 }
 
 void tst_salesstatistics::todaysPurchases()
@@ -293,12 +301,16 @@ void tst_salesstatistics::aggregatesReadThroughTheDateIndex_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("index");
-    QTest::newRow("by day") << StatisticsSql::salesByDay << "COVERING INDEX xiaoshoujilu_day_figures";
-    QTest::newRow("range totals") << StatisticsSql::salesBetween << "COVERING INDEX xiaoshoujilu_day_figures";
-    QTest::newRow("goods sold") << StatisticsSql::goodsSoldBetween << "INDEX xiaoshoujilu_xshijian";
-    QTest::newRow("goods sold over a long range") << StatisticsSql::goodsSoldOverLongRange
-                                                  << "COVERING INDEX xiaoshoujilu_goods_sold";
-    QTest::newRow("purchases") << StatisticsSql::purchasesBetween << "INDEX jinhuojilu_jshijian";
+    QTest::addColumn<bool>("sorts");
+    const Database& db = shop_->db();
+    QTest::newRow("by day") << StatisticsSql::salesByDay << "COVERING INDEX xiaoshoujilu_day_figures" << false;
+    QTest::newRow("range totals") << StatisticsSql::salesBetween << "COVERING INDEX xiaoshoujilu_day_figures" << false;
+    // A short range's goods are few enough to sort.
+    QTest::newRow("goods sold") << StatisticsSql::goodsSold(db, {d(2026, 1, 1), d(2026, 1, 31)})
+                                << "INDEX xiaoshoujilu_xshijian" << true;
+    QTest::newRow("goods sold over a long range") << StatisticsSql::goodsSold(db, {d(2024, 1, 1), d(2026, 12, 31)})
+                                                  << "COVERING INDEX xiaoshoujilu_goods_sold" << false;
+    QTest::newRow("purchases") << StatisticsSql::purchasesBetween << "INDEX jinhuojilu_jshijian" << false;
 }
 
 void tst_salesstatistics::aggregatesReadThroughTheDateIndex()
@@ -307,13 +319,15 @@ void tst_salesstatistics::aggregatesReadThroughTheDateIndex()
         QSKIP("the data file's query plans");
     QFETCH(QString, sql);
     QFETCH(QString, index);
+    QFETCH(bool, sorts);
     const ResultSet plan = shop_->db().query(QStringLiteral("explain query plan ") + sql, {d(2026, 1, 1), d(2026, 1, 31)});
     QStringList steps;
     for (int r = 0; r < plan.recordCount(); ++r)
         steps << plan.value(r, 3).toString();
-    QVERIFY2(steps.join(u'\n').contains(QStringLiteral("USING ") + index), qPrintable(steps.join(u'\n')));
-    QVERIFY2(!steps.join(u'\n').contains(QStringLiteral("TEMP B-TREE")) || sql == StatisticsSql::goodsSoldBetween,
-             qPrintable(steps.join(u'\n'))); // nothing sorted but a short range's goods
+    const QString shown = steps.join(u'\n');
+    QVERIFY2(shown.contains(QStringLiteral("USING ") + index), qPrintable(shown));
+    if (!sorts)
+        QVERIFY2(!shown.contains(QStringLiteral("TEMP B-TREE")), qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(tst_salesstatistics)

@@ -324,10 +324,13 @@ constexpr int keepaliveIdleSeconds = 30;
 // Dates as YYYY-MM-DD, numbers to the last bit, whatever the server's defaults. A till
 // stopped inside its transaction (a hung program, a laptop gone to sleep) would hold its
 // locks for ever: the server ends such a transaction once it has been idle for a while, and
-// no till waits for a lock longer than a few seconds meanwhile.
+// no till waits for a lock longer than a few seconds meanwhile. The statistics group the
+// sales by goods in memory, about 10 MB for 50,000 goods: under the server's default of
+// 4 MB they spilled to disk files. The limit is only a limit; no till's statement nears it.
 QByteArray sessionOptions()
 {
-    return "-c DateStyle=ISO,YMD -c extra_float_digits=3 -c lock_timeout=" + QByteArray::number(ServerLockWaitSeconds)
+    return "-c DateStyle=ISO,YMD -c extra_float_digits=3 -c work_mem=64MB -c lock_timeout="
+        + QByteArray::number(ServerLockWaitSeconds)
         + "s -c idle_in_transaction_session_timeout=" + QByteArray::number(ServerIdleInTransactionSeconds)
         + "s -c tcp_keepalives_idle="
         + QByteArray::number(keepaliveIdleSeconds) + " -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3";
@@ -690,6 +693,14 @@ void ServerConnection::beginSnapshot()
 int ServerConnection::mostParameters() const
 {
     return 65535;
+}
+
+// citext compares by lowering both sides each time, about a microsecond a comparison;
+// grouping a million sales by it took longer than reading them. Its text compares as bytes,
+// and citext's equality is that of lower().
+QString ServerConnection::caseBlindGroupKey(const QString& column) const
+{
+    return column + QStringLiteral("::text");
 }
 
 void ServerConnection::resetIdentity(const QString& table, const QString& key)

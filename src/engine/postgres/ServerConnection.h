@@ -48,6 +48,7 @@ public:
     ResultSet lockedRead(const QString& sql, const Params& params) override;
     void beginSnapshot() override;
     int mostParameters() const override;
+    QString caseBlindGroupKey(const QString& column) const override;
     void resetIdentity(const QString& table, const QString& key) override;
     void clearTables(const QStringList& tables) override;
     QStringList setIndexesAside(const QStringList& tables) override;

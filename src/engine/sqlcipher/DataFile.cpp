@@ -678,6 +678,12 @@ int DataFile::mostParameters() const
     return 999;
 }
 
+// A NOCASE column compares by folding ASCII letters as it goes, as lower() folds them.
+QString DataFile::caseBlindGroupKey(const QString& column) const
+{
+    return column;
+}
+
 void DataFile::resetIdentity(const QString& table, const QString& key)
 {
     exec(QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(%2), 0) FROM %1) WHERE name = ?")
