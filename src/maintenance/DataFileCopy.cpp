@@ -259,6 +259,20 @@ void removeStaleCopies(const QString& folder, const QStringList& earlierNames = 
     fileFailure(QStringLiteral("无法写入文件"), file.fileName(), reason);
 }
 
+void writePiece(QTemporaryFile& temp, const char* data, qint64 n)
+{
+    errno = 0;
+    if (temp.write(data, n) != n)
+        writeFailure(temp);
+}
+
+void flushStaging(QTemporaryFile& temp)
+{
+    errno = 0;
+    if (!temp.flush())
+        writeFailure(temp);
+}
+
 // Copies exactly bytes of from (read from the file named name) into the staging file; they
 // are on disk once putOnDisk has run. The check reads them back from the system's cache.
 void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, const Tick& tick = {})
@@ -271,30 +285,20 @@ void copyInto(QFile& from, const QString& name, Staging& staging, qint64 bytes, 
             fileFailure(QStringLiteral("无法读取文件"), name, from.errorString());
         if (n == 0)
             fileFailure(QStringLiteral("无法读取文件"), name, QStringLiteral("文件在复制时变短了。"));
-        errno = 0;
-        if (temp.write(buffer.constData(), n) != n)
-            writeFailure(temp);
+        writePiece(temp, buffer.constData(), n);
         left -= n;
         if (tick)
             tick();
     }
-    errno = 0;
-    if (!temp.flush())
-        writeFailure(temp);
+    flushStaging(temp);
 }
 
 // Copies the data file db has open, as it lies on disk, into the staging file.
 void copyFromEngine(const Database& db, Staging& staging)
 {
     QTemporaryFile& temp = staging.file();
-    db.dataFile().readFileBytes([&](const char* data, qint64 n) {
-        errno = 0;
-        if (temp.write(data, n) != n)
-            writeFailure(temp);
-    });
-    errno = 0;
-    if (!temp.flush())
-        writeFailure(temp);
+    db.dataFile().readFileBytes([&](const char* data, qint64 n) { writePiece(temp, data, n); });
+    flushStaging(temp);
 }
 
 // Puts the staging file on disk and closes it. (Checking the copy while it goes to disk was
@@ -543,14 +547,10 @@ void writeInto(Staging& staging, const char* data, qint64 bytes)
     QTemporaryFile& temp = staging.file();
     for (qint64 done = 0; done < bytes;) {
         const qint64 n = std::min(chunkBytes, bytes - done);
-        errno = 0;
-        if (temp.write(data + done, n) != n)
-            writeFailure(temp);
+        writePiece(temp, data + done, n);
         done += n;
     }
-    errno = 0;
-    if (!temp.flush())
-        writeFailure(temp);
+    flushStaging(temp);
 }
 
 // The moment read into memory under the lock: the other programs then wait for one read of
