@@ -49,6 +49,7 @@ private slots:
     void openWaitsForACommit();
     void lockedFileIsSaidInChinese();
     void keptStatementsFollowTheFile();
+    void keptStatementsOutliveTheirTransaction();
     void closingLeavesNoHandleOpen();
 
 private:
@@ -558,6 +559,31 @@ void tst_database::keptStatementsFollowTheFile()
     sqlite3_close(other);
     QCOMPARE(rc, SQLITE_OK);
     QCOMPARE(db_->query(all).recordCount(), 2);
+}
+
+// A transaction's end keeps the statements it ran: emptied at every commit, a booking's
+// statements were all prepared again at the next booking.
+void tst_database::keptStatementsOutliveTheirTransaction()
+{
+    const QString read = QStringLiteral("select count(*) from leibie");
+    const auto kept = [&] {
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db_->dataFile().handle(), nullptr); st;
+             st = sqlite3_next_stmt(db_->dataFile().handle(), st))
+            if (QString::fromUtf8(sqlite3_sql(st)) == read)
+                return true;
+        return false;
+    };
+    {
+        Transaction tx(*db_);
+        db_->query(read);
+        tx.commit();
+    }
+    QVERIFY(kept());
+    {
+        Transaction tx(*db_);
+        db_->query(read);
+    } // rolled back
+    QVERIFY(kept());
 }
 
 // A statement left unfinalized would keep the file open (and, on some systems, locked)

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,8 +108,13 @@ public:
     {
         static const QByteArrayList words = {"select", "insert", "update", "delete", "with", "begin", "commit",
                                              "rollback", "savepoint", "release"};
-        const QByteArray head = sql.left(sql.indexOf(' ')).trimmed().toLower();
-        return words.contains(head);
+        // The first word, also when nothing follows it: "COMMIT" misread as no word emptied
+        // the cache at every commit, and every booking prepared its statements anew.
+        const QByteArray text = sql.trimmed();
+        qsizetype end = 0;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        return words.contains(text.left(end).toLower());
     }
     // An idle statement for sql, or nullptr.
     sqlite3_stmt* take(const QByteArray& sql)
