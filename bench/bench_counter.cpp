@@ -3,8 +3,11 @@
 //   scan:     Enter in the checkout's number box to the line drawn (every event it queued
 //             run, the window's repaint included), against the engine's own look-up of that
 //             goods by number (prepared, bound, stepped, every column read; and the same with
-//             the statement kept); the scan split into its handler, the events it queued and
-//             the repaint, with the area repainted;
+//             the statement kept); and against a plain Qt till: that look-up and its line
+//             appended to a bare table of the same columns, with one total, in a window of
+//             the checkout's size (the least a window does to show a scanned line); the scan
+//             split into its handler, the events it queued and the repaint, with the area
+//             repainted;
 //   opening:  the checkout shown and drawn on that shop, with the statements it ran counted;
 //   结账:      BookTicket of a 10-line ticket at full sync, against the same statements run
 //             bare in one transaction (prepared once);
@@ -33,11 +36,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
 
@@ -70,6 +77,16 @@ void pressEnter(QWidget* box)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(box, &press);
     QApplication::sendEvent(box, &release);
+}
+
+// The window active and its box focused, as at a till, and drawn so, before a scan is timed.
+void bringForward(QWidget* window, QWidget* box)
+{
+    window->activateWindow();
+    box->setFocus();
+    QApplication::processEvents(QEventLoop::AllEvents, 1000);
+    if (!box->hasFocus())
+        std::fprintf(stderr, "warning: the box of %s has no focus\n", qPrintable(window->objectName()));
 }
 
 // Its own name, else (a part Qt made) the part's name or kind after its owner's.
@@ -163,15 +180,84 @@ public:
         sqlite3_reset(st_);
         sink_ = sum;
     }
+    // The goods' number, name and spec, as a till shows them.
+    QStringList shown(const QByteArray& number)
+    {
+        sqlite3_bind_text(st_, 1, number.constData(), int(number.size()), SQLITE_STATIC);
+        QStringList texts;
+        if (sqlite3_step(st_) == SQLITE_ROW)
+            for (int c : {1, 3, 4})
+                texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, c)),
+                                           sqlite3_column_bytes(st_, c));
+        sqlite3_reset(st_);
+        return texts;
+    }
 
 private:
     sqlite3_stmt* st_ = nullptr;
     volatile double sink_ = 0;
 };
 
+// The least a Qt window does for a scan: the look-up (statement kept), the line appended
+// to a plain table of the checkout's columns and widths, the current line moved to it, one
+// total shown, the box emptied. No ticket, no checks, no money rules.
+class PlainTill : public QWidget {
+public:
+    PlainTill(sqlite3* db, QSize size) : look_(db)
+    {
+        box_ = new QLineEdit(this);
+        grid_ = new QTableWidget(0, 7, this);
+        grid_->setHorizontalHeaderLabels({QStringLiteral("货品编号"), QStringLiteral("货品名称"), QStringLiteral("货品规格"),
+                                          QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("折扣 (%)"),
+                                          QStringLiteral("金额")});
+        grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid_->horizontalHeader()->setStretchLastSection(true);
+        const int widths[] = {120, 190, 110, 80, 70, 80};
+        for (int c = 0; c < int(std::size(widths)); ++c)
+            grid_->setColumnWidth(c, widths[c]);
+        total_ = new QLabel(this);
+        auto* line = new QHBoxLayout;
+        line->addWidget(grid_, 1);
+        line->addWidget(total_);
+        auto* window = new QVBoxLayout(this);
+        window->addWidget(box_);
+        window->addLayout(line, 1);
+        resize(size);
+        connect(box_, &QLineEdit::returnPressed, this, &PlainTill::scan);
+    }
+    QLineEdit* box() const { return box_; }
+    int lines() const { return grid_->rowCount(); }
+
+private:
+    void scan()
+    {
+        const QStringList goods = look_.shown(box_->text().toUtf8());
+        if (goods.isEmpty())
+            return;
+        const int row = grid_->rowCount();
+        grid_->insertRow(row);
+        const QString texts[] = {goods[0], goods[1], goods[2], QStringLiteral("19.9"), QStringLiteral("1"),
+                                 QStringLiteral("0"), QStringLiteral("19.90")};
+        for (int c = 0; c < int(std::size(texts)); ++c)
+            grid_->setItem(row, c, new QTableWidgetItem(texts[c]));
+        grid_->setCurrentCell(row, 4);
+        sum_ += 19.9;
+        total_->setText(QString::number(sum_, 'f', 2));
+        box_->clear();
+    }
+
+    KeptLookUp look_;
+    QLineEdit* box_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QLabel* total_ = nullptr;
+    double sum_ = 0;
+};
+
 struct ScanFigures {
     Samples scan, lookUp, kept, handler, events, paint, pixels, ratio, keptRatio;
     Samples inSight, scrolling; // the scan when the ticket's lines all fit, and when the grid scrolls
+    Samples plain, plainInSight, plainScrolling, plainRatio, plainInSightRatio, plainScrollingRatio;
     int linePainted = 0;
     QStringList lastPainted;
     double windowPixels = 0;
@@ -185,6 +271,9 @@ void printScan(const ScanFigures& f, int rounds)
     printSide("engine look-up (statement kept)", f.kept, 1e3, "ms");
     printSide("scan, lines 1-10 (all in sight)", f.inSight, 1e3, "ms");
     printSide("scan, lines 11-50 (the grid scrolls)", f.scrolling, 1e3, "ms");
+    printSide("plain Qt till, all lines", f.plain, 1e3, "ms");
+    printSide("plain Qt till, lines 1-10", f.plainInSight, 1e3, "ms");
+    printSide("plain Qt till, lines 11-50", f.plainScrolling, 1e3, "ms");
     printSide("of the scan: its handler", f.handler, 1e3, "ms");
     printSide("of the scan: layouts, timers", f.events, 1e3, "ms");
     printSide("of the scan: the repaint", f.paint, 1e3, "ms");
@@ -196,6 +285,13 @@ void printScan(const ScanFigures& f, int rounds)
                 f.scan.median() / f.lookUp.median(), f.ratio.median(), f.ratio.low(), f.ratio.high());
     std::printf("  %-34s %9.3f  (round by round: %.3f, %.3f – %.3f)\n", "scan / kept look-up (medians)",
                 f.scan.median() / f.kept.median(), f.keptRatio.median(), f.keptRatio.low(), f.keptRatio.high());
+    const auto overPlain = [](const char* what, const Samples& scan, const Samples& plain, const Samples& ratio) {
+        std::printf("  %-34s %9.3f  (round by round: %.3f, %.3f – %.3f)\n", what, scan.median() / plain.median(),
+                    ratio.median(), ratio.low(), ratio.high());
+    };
+    overPlain("scan / plain till (medians)", f.scan, f.plain, f.plainRatio);
+    overPlain("  lines 1-10", f.inSight, f.plainInSight, f.plainInSightRatio);
+    overPlain("  lines 11-50", f.scrolling, f.plainScrolling, f.plainScrollingRatio);
 }
 
 void benchScan(AppContext& ctx, int goods, int rounds)
@@ -204,6 +300,7 @@ void benchScan(AppContext& ctx, int goods, int rounds)
     KeptLookUp kept(handle);
     RepaintWatch watch;
     std::unique_ptr<frmshouyin> window;
+    std::unique_ptr<PlainTill> plain;
     QLineEdit* box = nullptr;
     ScanFigures f;
     for (int r = 0; r < rounds; ++r) {
@@ -214,16 +311,23 @@ void benchScan(AppContext& ctx, int goods, int rounds)
             box = window->findChild<QLineEdit*>(QStringLiteral("txtbianhao"));
             watch.watch(window.get());
             f.windowPixels = double(window->width()) * window->height();
+            plain = std::make_unique<PlainTill>(handle, window->size());
+            plain->show();
+            plain->box()->setFocus();
+            QApplication::processEvents();
         }
         // Each side on a goods of its own, so none finds another's pages warmed.
         const QByteArray no = BenchGoodsNumber(pricedGoodsOf(r, goods)).toUtf8();
         const QByteArray other = BenchGoodsNumber(goodsOf(r + rounds, goods)).toUtf8();
         const QByteArray third = BenchGoodsNumber(goodsOf(r + 3 * rounds, goods)).toUtf8();
+        const QByteArray fourth = BenchGoodsNumber(goodsOf(r + 4 * rounds, goods)).toUtf8();
         box->setText(QString::fromUtf8(no));
-        QApplication::processEvents(); // the number typed in is drawn before the Enter
-        double handler = 0, scanned = 0, looked = 0, keptLooked = 0;
+        plain->box()->setText(QString::fromUtf8(fourth));
+        QApplication::processEvents(); // the numbers typed in are drawn before the Enter
+        double handler = 0, scanned = 0, looked = 0, keptLooked = 0, plainScanned = 0;
         const std::function<void()> sides[] = {
             [&] {
+                bringForward(window.get(), box);
                 QElapsedTimer t;
                 t.start();
                 pressEnter(box);
@@ -234,9 +338,17 @@ void benchScan(AppContext& ctx, int goods, int rounds)
                 scanned = double(t.nsecsElapsed()) / 1e9;
             },
             [&] { looked = SecondsOf([&] { StepEverything(handle, KeptLookUp::sql, {other}); }); },
-            [&] { keptLooked = SecondsOf([&] { kept.run(third); }); }};
-        for (int s = 0; s < 3; ++s) // each side first, second and last in turn
-            sides[(r + s) % 3]();
+            [&] { keptLooked = SecondsOf([&] { kept.run(third); }); },
+            [&] {
+                bringForward(plain.get(), plain->box());
+                QElapsedTimer t;
+                t.start();
+                pressEnter(plain->box());
+                QApplication::processEvents(QEventLoop::AllEvents, 1000);
+                plainScanned = double(t.nsecsElapsed()) / 1e9;
+            }};
+        for (int s = 0; s < 4; ++s) // each side first, second, third and last in turn
+            sides[(r + s) % 4]();
         f.scan.add(scanned);
         (window->findChild<QTableWidget*>(QStringLiteral("gridhang"))->rowCount() <= 10 ? f.inSight : f.scrolling)
             .add(scanned);
@@ -248,6 +360,15 @@ void benchScan(AppContext& ctx, int goods, int rounds)
         f.pixels.add(watch.pixels());
         f.lastPainted = watch.widgets();
         f.linePainted += f.lastPainted.filter(QStringLiteral("gridhang>qt_scrollarea_viewport ")).isEmpty() ? 0 : 1;
+        f.plain.add(plainScanned);
+        f.plainRatio.add(scanned / plainScanned);
+        if (plain->lines() <= 10) {
+            f.plainInSight.add(plainScanned);
+            f.plainInSightRatio.add(scanned / plainScanned);
+        } else {
+            f.plainScrolling.add(plainScanned);
+            f.plainScrollingRatio.add(scanned / plainScanned);
+        }
         f.ratio.add(scanned / looked);
         f.keptRatio.add(scanned / keptLooked);
     }
