@@ -109,6 +109,10 @@ void frmshouyin::buildControls()
                               | QAbstractItemView::AnyKeyPressed);
     gridhang->setMinimumSize(780, 360);
     gridhang->horizontalHeader()->setStretchLastSection(true);
+    // The columns always fit (the last one takes what is left). When the vertical bar first
+    // shows, this Qt stretches the last column a few pixels short of the narrower view, and
+    // a needless horizontal bar took a line's room from the 12th line on.
+    gridhang->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int widths[] = {120, 190, 110, 80, 70, 80};
     for (int c = 0; c < int(std::size(widths)); ++c)
         gridhang->setColumnWidth(c, widths[c]);

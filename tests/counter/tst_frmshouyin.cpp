@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -335,6 +336,8 @@ void tst_frmshouyin::screenShowsEveryLine()
     for (int i = 1; i <= 14; ++i) {
         c.scan(QStringLiteral("HP%1").arg(i, 3, 10, QLatin1Char('0')));
         QVERIFY2(screenIsUpToDate(), qPrintable(QStringLiteral("after line %1").arg(i)));
+        // The columns fit: a sideways bar would only hide a line.
+        QVERIFY2(!c.grid()->horizontalScrollBar()->isVisible(), qPrintable(QStringLiteral("line %1").arg(i)));
     }
     c.scan(QStringLiteral("HP003")); // one more on a line out of sight
     QVERIFY(screenIsUpToDate());
