@@ -324,7 +324,8 @@ void benchScan(AppContext& ctx, int goods, int rounds)
         box->setText(QString::fromUtf8(no));
         plain->box()->setText(QString::fromUtf8(fourth));
         QApplication::processEvents(); // the numbers typed in are drawn before the Enter
-        double handler = 0, scanned = 0, looked = 0, keptLooked = 0, plainScanned = 0;
+        double handler = 0, scanned = 0, looked = 0, keptLooked = 0, plainScanned = 0, painted = 0, pixels = 0;
+        QStringList widgets;
         const std::function<void()> sides[] = {
             [&] {
                 bringForward(window.get(), box);
@@ -336,6 +337,10 @@ void benchScan(AppContext& ctx, int goods, int rounds)
                 // Until nothing is left queued: the grid's delayed layout may ask for a second repaint.
                 QApplication::processEvents(QEventLoop::AllEvents, 1000);
                 scanned = double(t.nsecsElapsed()) / 1e9;
+                // Read now: bringing the plain till forward repaints the checkout too.
+                painted = watch.seconds();
+                pixels = watch.pixels();
+                widgets = watch.widgets();
             },
             [&] { looked = SecondsOf([&] { StepEverything(handle, KeptLookUp::sql, {other}); }); },
             [&] { keptLooked = SecondsOf([&] { kept.run(third); }); },
@@ -355,10 +360,10 @@ void benchScan(AppContext& ctx, int goods, int rounds)
         f.lookUp.add(looked);
         f.kept.add(keptLooked);
         f.handler.add(handler);
-        f.paint.add(watch.seconds());
-        f.events.add(scanned - handler - watch.seconds());
-        f.pixels.add(watch.pixels());
-        f.lastPainted = watch.widgets();
+        f.paint.add(painted);
+        f.events.add(scanned - handler - painted);
+        f.pixels.add(pixels);
+        f.lastPainted = widgets;
         f.linePainted += f.lastPainted.filter(QStringLiteral("gridhang>qt_scrollarea_viewport ")).isEmpty() ? 0 : 1;
         f.plain.add(plainScanned);
         f.plainRatio.add(scanned / plainScanned);
