@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include "Text.h"
+
 #include <QLocale>
 #include <cmath>
 #include <cstdio>
@@ -75,11 +77,7 @@ double LeadingNumber(const QString& text)
 
 std::optional<double> NumberTextValue(const QString& text)
 {
-    QStringView plain(text);
-    while (!plain.isEmpty() && plain.front() == u' ')
-        plain = plain.mid(1);
-    while (!plain.isEmpty() && plain.back() == u' ')
-        plain.chop(1);
+    const QStringView plain = TrimBlanks(QStringView(text));
     qsizetype consumed = 0;
     const std::string number = numberPrefix(plain, &consumed);
     if (number.empty() || consumed != plain.size())

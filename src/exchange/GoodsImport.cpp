@@ -125,7 +125,7 @@ public:
         for (int f = 0; f < GoodsFieldCount; ++f) {
             const int column = mapping_[size_t(f)];
             if (column >= 0 && column < cells.size())
-                *fields[f] = trimmed(cells[column]);
+                *fields[f] = TrimBlanks(cells[column]); // the cell itself, shared, when it has no blanks
             values_[size_t(f)] = fields[f];
             blank = blank && fields[f]->isEmpty();
         }
@@ -152,13 +152,6 @@ public:
 
 private:
     const QString& value(GoodsField f) const { return *values_[size_t(f)]; }
-    // The cell itself (shared, not copied) unless it has blanks to lose.
-    static QString trimmed(const QString& cell)
-    {
-        if (cell.isEmpty() || (cell.front() != u' ' && cell.back() != u' '))
-            return cell;
-        return TrimBlanks(cell);
-    }
     void fault(GoodsField f, const QString& text)
     {
         const int column = mapping_[size_t(f)];

@@ -121,7 +121,7 @@ frmzidongbeifen::frmzidongbeifen(AppContext& ctx, AutoBackups& backups, QWidget*
     connect(&backups_, &AutoBackups::finished, this, [this](const AutoBackupOutcome& outcome) {
         lblzhuangtai->setText(AutoBackupNote(outcome));
         cmdlijibeifen->setEnabled(true);
-        showLast();
+        showLast(AutoBackupSettings::load(ctx_.settingsFilePath()));
     });
 }
 
@@ -145,12 +145,12 @@ void frmzidongbeifen::showChoices(const AutoBackupSettings& a)
     spntixing->setValue(a.remindAfterDays);
     chkfuwuqi->setChecked(a.backsUpServer);
     followSwitches();
-    showLast();
+    showLast(a);
 }
 
-void frmzidongbeifen::showLast()
+void frmzidongbeifen::showLast(const AutoBackupSettings& a)
 {
-    lblzuihou->setText(lastText(LastShopBackup(ctx_.database(), AutoBackupSettings::load(ctx_.settingsFilePath()))));
+    lblzuihou->setText(lastText(LastShopBackup(ctx_.database(), a)));
 }
 
 void frmzidongbeifen::followSwitches()

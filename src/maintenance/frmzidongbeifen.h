@@ -26,7 +26,7 @@ protected:
 
 private:
     void showChoices(const AutoBackupSettings& a);
-    void showLast();
+    void showLast(const AutoBackupSettings& a);
     void chooseFolder();
     void backUpNow();
     void save();
